@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the peer libraries, builds every benchmark optimised and runs
+# them, printing one table per program. Extra arguments go to each program
+# (e.g. --benchmark_filter=Tarjan).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh libboost-dev libboost-graph-dev
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)"
+for prog in build/bench/bench/bench_*; do
+  [ -x "$prog" ] || continue
+  echo "=== $(basename "$prog") ==="
+  "$prog" --benchmark_counters_tabular=true "$@"
+done

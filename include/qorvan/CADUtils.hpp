@@ -1,0 +1,11 @@
+#ifndef QORVAN_CADUTILS_HPP
+#define QORVAN_CADUTILS_HPP
+
+// Unit CADUtils: tolerance comparisons and numeric helpers, interval sets, exact double formatting, diagnostic output, the event timer.
+#include "qorvan/frame/Errors.hpp"
+#include "qorvan/frame/Messages.hpp"
+#include "qorvan/numeric/MathUtils.hpp"
+#include "qorvan/numtext/DoubleFormatter.hpp"
+#include "qorvan/rtl/Rtl.hpp"
+
+#endif

@@ -1,0 +1,8 @@
+#ifndef QORVAN_CONTAINER_HPP
+#define QORVAN_CONTAINER_HPP
+
+// Unit Container: index and flag lists, list equality, sorted-list searches.
+#include "qorvan/frame/Errors.hpp"
+#include "qorvan/rtl/Rtl.hpp"
+
+#endif

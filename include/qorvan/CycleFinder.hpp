@@ -1,0 +1,8 @@
+#ifndef QORVAN_CYCLEFINDER_HPP
+#define QORVAN_CYCLEFINDER_HPP
+
+// Unit CycleFinder: directed graphs over integer vertex ids and their strongly connected components.
+#include "qorvan/frame/Messages.hpp"
+#include "qorvan/rtl/Rtl.hpp"
+
+#endif

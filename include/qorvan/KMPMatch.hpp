@@ -1,0 +1,7 @@
+#ifndef QORVAN_KMPMATCH_HPP
+#define QORVAN_KMPMATCH_HPP
+
+// Unit KMPMatch: tolerance-aware match elements and a sequence matcher.
+#include "qorvan/rtl/Rtl.hpp"
+
+#endif

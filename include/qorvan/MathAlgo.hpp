@@ -1,0 +1,8 @@
+#ifndef QORVAN_MATHALGO_HPP
+#define QORVAN_MATHALGO_HPP
+
+// Unit MathAlgo: knapsack solvers: 0/1, bounded and unbounded.
+#include "qorvan/frame/Messages.hpp"
+#include "qorvan/rtl/Rtl.hpp"
+
+#endif

@@ -1,0 +1,72 @@
+#ifndef QORVAN_PACKAGE_HPP
+#define QORVAN_PACKAGE_HPP
+
+// Module entry points, exported with C linkage so that a host can find them
+// with dlsym after dlopen("libqorvan.so"). The host serialises these calls.
+
+#include <stdint.h>  // NOLINT: C interface
+
+#include "qorvan/export.h"
+
+extern "C" {
+
+/// Reason codes of the module entry.
+enum : int32_t {
+  QORVAN_PROCESS_DETACH = 0,
+  QORVAN_PROCESS_ATTACH = 1,
+  QORVAN_THREAD_ATTACH = 2,
+  QORVAN_THREAD_DETACH = 3
+};
+
+/// One start-up/shut-down pair; either routine may be null.
+typedef struct QorvanUnitEntry {
+  void (*Init)(void);
+  void (*FInit)(void);
+} QorvanUnitEntry;
+
+/// The unit table: UnitCount entries, started in order, stopped in reverse.
+typedef struct QorvanPackageUnitTable {
+  int32_t UnitCount;
+  const QorvanUnitEntry* UnitInfo;
+} QorvanPackageUnitTable;
+
+/// The package information: required packages, contained units (both in
+/// their fixed order) and a readable name for each unit-table entry.
+typedef struct QorvanPackageInfo {
+  int32_t RequiresCount;
+  const char* const* Requires;
+  int32_t ContainsCount;
+  const char* const* Contains;
+  int32_t EntryCount;
+  const char* const* EntryNames;
+} QorvanPackageInfo;
+
+/// The loader's entry point. Reason 1 registers the module, reason 0
+/// unregisters it, 2 and 3 do nothing. Always returns -1 (success).
+QORVAN_API int32_t QorvanModuleEntry(void* AHandle, int32_t AReason);
+
+/// Runs every entry's start-up routine in table order. Each entry keeps a
+/// nesting count, so only the first of nested calls acts.
+QORVAN_API void Initialize(void);
+
+/// Runs the shut-down routines in reverse table order; only the call that
+/// matches the first Initialize acts. A Finalize without a pending
+/// Initialize does nothing.
+QORVAN_API void Finalize(void);
+
+/// The unit table; the same address on every call, with no other effect.
+QORVAN_API const QorvanPackageUnitTable* GetPackageInfoTable(void);
+
+/// The package information; the same address on every call.
+QORVAN_API const QorvanPackageInfo* GetPackageInfo(void);
+
+/// The nesting counter of unit-table entry AIndex (0 when idle, -n after n
+/// nested start-ups); 0 for an index outside the table.
+QORVAN_API int32_t QorvanUnitNesting(int32_t AIndex);
+
+/// 1 while the module is registered (between entry reasons 1 and 0), else 0.
+QORVAN_API int32_t QorvanModuleRegistered(void);
+
+}  // extern "C"
+
+#endif

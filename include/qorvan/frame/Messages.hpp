@@ -1,0 +1,37 @@
+#ifndef QORVAN_FRAME_MESSAGES_HPP
+#define QORVAN_FRAME_MESSAGES_HPP
+
+// Every message text the library raises, byte-exact (UTF-8). Code raises
+// these constants, never literal copies of them.
+namespace qorvan::messages {
+
+// CADUtils: TMathUtils (EParamError unless noted).
+inline constexpr const char* CalcRootZeroDegree = "[Error] TMathUtils.CalcRoot: 根式次数为0";
+inline constexpr const char* CalcRootEvenOfNegative =
+    "[Error] TMathUtils.CalcRoot: 对负数求偶次方根";
+inline constexpr const char* CalcRootNegativeOfZero =
+    "[Error] TMathUtils.CalcRoot: 对0求负数次方根";
+inline constexpr const char* CycIncSumNotPositive = "[Error] TMathUtils.CycInc: 参数错误，Sum <= 0";
+inline constexpr const char* NormDegTooLarge = "[Error] TMathUtils.NormDeg: 数值太大";
+inline constexpr const char* NormRadTooLarge = "[Error] TMathUtils.NormRad: 数值太大";
+inline constexpr const char* MaxEmpty = "[Error] TMathUtils.Max: 数据项数为0";
+inline constexpr const char* MinEmpty = "[Error] TMathUtils.Min: 数据项数为0";
+inline constexpr const char* MeanEmpty = "[Error] TMathUtils.Mean: 数据项数为0";
+/// Raised as the base rtl::Exception, not EParamError.
+inline constexpr const char* CovCountsDiffer = "[Error] TMathUtils.Cov: 元素数量不同";
+/// RandomDouble: no "[Error]" prefix.
+inline constexpr const char* RandomMinAboveMax = "随机数最小值>最大值";
+
+// CycleFinder (rtl::Exception).
+inline constexpr const char* AddEdgeOutOfRange = "Add Edge out of range";
+inline constexpr const char* GetVertexOutOfRange = "Index out of range in GetVertex";
+
+// MathAlgo (rtl::Exception).
+inline constexpr const char* ErrorInput = "Error Input";
+
+// TreeAlgorithm (rtl::Exception).
+inline constexpr const char* NewKeyNotDecreased = "NewKey is not decreased";
+
+}  // namespace qorvan::messages
+
+#endif

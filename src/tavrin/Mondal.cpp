@@ -1,0 +1,63 @@
+#include "qorvan/tavrin/Mondal.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace qorvan::tavrin::Mondal {
+
+namespace {
+
+struct SinkState {
+  std::mutex Lock;
+  std::shared_ptr<const TDebugSink> Sink;  // null: the default sink
+};
+
+SinkState& state() {
+  static SinkState s;  // function-local: no static constructor at load time
+  return s;
+}
+
+// One write(2) for the whole text, retried only for the part a signal or a
+// short write left over.
+void write_stderr(const std::string& AText) {
+  const char* p = AText.data();
+  std::size_t left = AText.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere to report a failing debug channel
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void OutputDebugStr(const std::string& AText) {
+  std::shared_ptr<const TDebugSink> sink;
+  {
+    const std::lock_guard<std::mutex> guard(state().Lock);
+    sink = state().Sink;
+  }
+  if (sink) {
+    (*sink)(AText);
+  } else {
+    write_stderr(AText);
+  }
+}
+
+TDebugSink SetDebugSink(TDebugSink ASink) {
+  std::shared_ptr<const TDebugSink> next;
+  if (ASink) next = std::make_shared<const TDebugSink>(std::move(ASink));
+  const std::lock_guard<std::mutex> guard(state().Lock);
+  std::shared_ptr<const TDebugSink> old = std::exchange(state().Sink, std::move(next));
+  return old ? *old : TDebugSink{};
+}
+
+}  // namespace qorvan::tavrin::Mondal
