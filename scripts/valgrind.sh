@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs every unit-test program of the default build under valgrind memcheck:
+# any invalid access, use of uninitialised memory or leak fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh valgrind
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" >/dev/null
+mapfile -t programs < <(find build/default/tests -type f -executable -name '*_test' | sort)
+status=0
+pids=()
+for prog in "${programs[@]}"; do
+  log=build/default/valgrind-$(basename "$prog").log
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+    --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \
+    --fair-sched=yes "$prog" --gtest_brief=1 >"$log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  prog=${programs[$i]}
+  log=build/default/valgrind-$(basename "$prog").log
+  if wait "${pids[$i]}"; then
+    echo "valgrind $(basename "$prog"): $(grep -E 'ERROR SUMMARY' "$log" | tail -1 | sed 's/^==[0-9]*== //')"
+  else
+    echo "valgrind $(basename "$prog"): FAILED (see $log)"
+    grep -E '==[0-9]+== (Invalid|Conditional|.*definitely|.*indirectly|.*possibly|ERROR SUMMARY)' "$log" | head -20
+    status=1
+  fi
+done
+exit $status
