@@ -14,12 +14,15 @@ namespace {
 // object is exactly that class (not a class derived from it, which may
 // override them again), the virtual calls are replaced by the same
 // comparisons written inline. The probe sequence and the result are the same.
+// The classes' type information lives in this library (their destructors are
+// defined here), so comparing its address is exact; a duplicate elsewhere
+// would only mean taking the virtual path.
 template <typename T>
 using concrete_t = std::conditional_t<std::is_same_v<T, double>, TDoubleListExt, TIntListExt>;
 
 template <typename T>
 bool is_concrete(const TListExt<T>& AList) {
-  return typeid(AList) == typeid(concrete_t<T>);
+  return &typeid(AList) == &typeid(concrete_t<T>);
 }
 
 }  // namespace

@@ -46,10 +46,14 @@ std::vector<TSequenceMatch> scan(const std::vector<E>& AForward, std::size_t ACo
   return out;
 }
 
+// Whether every element is exactly of class T. The element classes' type
+// information lives in this library (their destructors are defined here), so
+// comparing its address is exact; a duplicate elsewhere would only mean
+// taking the general path.
 template <typename T>
 bool all_exactly(Elements AItems) {
   return std::all_of(AItems.begin(), AItems.end(),
-                     [](const TKMPInterface* AItem) { return typeid(*AItem) == typeid(T); });
+                     [](const TKMPInterface* AItem) { return &typeid(*AItem) == &typeid(T); });
 }
 
 // A TKMPTuple2/TKMPTuple3 receiver with its angular tolerance worked out once;
