@@ -286,7 +286,7 @@ struct Alphabet {
 
 Alphabet near_tolerance() {
   const double tol = 0.5 * kDeg;  // Err 0.5, lengths >= 5: angTol = 0.5 deg
-  return {{10.0, 10.5, 11.0, std::nextafter(10.5, 20.0), 9.5, 9.75, 5.0, kNaN},
+  return {{10.0, 10.5, 11.0, std::nextafter(10.5, 20.0), 9.5, 9.75, 5.0, kNaN, kInf},
           {0.0, tol, std::nextafter(tol, 1.0), 2 * tol, -tol, 0.2 * kDeg, kNaN},
           {1.0, 1.02, 1.021, 100.0, 100.09, 100.2, -5.0, -5.5}};
 }
@@ -318,7 +318,7 @@ TEST(TSequenceMatcher, OracleOnRandomSequences) {
       const std::size_t n = gen() % 30;
       const Seq T = random_seq(gen, n, make);
       const Seq P = random_seq(gen, 1 + gen() % 5, make);
-      const double err = std::vector<double>{0.5, 0.5, 0.25, 0.0, 2.0}[gen() % 5];
+      const double err = std::vector<double>{0.5, 0.5, 0.25, 0.0, 2.0, -1.0, kNaN}[gen() % 7];
       for (int o = 0; o < 4; ++o) {
         const TSequenceMatchOptions opt{(o & 1) != 0, (o & 2) != 0};
         SCOPED_TRACE(::testing::Message() << "kind " << kind << " round " << round << " opt " << o);
