@@ -51,6 +51,8 @@ class QORVAN_API TSequenceMatcher : public rtl::TObject {
   TSequenceMatcher() = delete;
 
   /// Every match of Pattern (m elements) in Text (n elements) within Err.
+  /// Both are borrowed views of base-class pointers (a
+  /// std::vector<const TKMPInterface*>, or TList<TKMPInterface*>::Vector()).
   /// A Position p matches when, for j = 0 .. m - 1, Q[j]->Equals(*Text[k_j],
   /// Err) holds, where Q is Pattern (or Pattern reversed) and k_j = p + j
   /// (mod n in cyclic mode): the pattern element is always the receiver.
