@@ -3,6 +3,8 @@
 
 // Unit Container: index and flag lists, list equality, sorted-list searches.
 #include "qorvan/frame/Errors.hpp"
+#include "qorvan/lists/ListExt.hpp"
+#include "qorvan/lists/ListUtils.hpp"
 #include "qorvan/rtl/Rtl.hpp"
 
 #endif
