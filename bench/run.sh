@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh libboost-dev libboost-graph-dev
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)"
-for prog in build/bench/bench/bench_*; do
+for prog in build/bench/bench/bench_* build/bench/bench/*/bench_*; do
   [ -x "$prog" ] || continue
   echo "=== $(basename "$prog") ==="
   "$prog" --benchmark_counters_tabular=true "$@"
