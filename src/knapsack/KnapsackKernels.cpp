@@ -27,7 +27,11 @@ std::int32_t block_best_int(const std::uint32_t* AWl, const std::uint32_t* AVl, 
   for (std::size_t i = 0; i < ALen; ++i) {
     const auto w = static_cast<std::int32_t>(AWl[i] + AWh);
     const auto v = static_cast<std::int32_t>(AVl[i] + AVh);
-    best = max32(best, w <= AWmax ? v : std::numeric_limits<std::int32_t>::min());
+    // Branch-free select, so the loop is vectorised.
+    const std::uint32_t fits = 0u - static_cast<std::uint32_t>(w <= AWmax);
+    const auto c = static_cast<std::int32_t>((static_cast<std::uint32_t>(v) & fits) |
+                                             (0x80000000u & ~fits));
+    best = std::max(best, c);
   }
   return best;
 }
@@ -36,9 +40,11 @@ std::int32_t block_best_int(const std::uint32_t* AWl, const std::uint32_t* AVl, 
 // weights fail the ordered comparison, NaN values the strict one.
 double block_best_double(const double* AW, const double* AV, std::size_t ALen, double AWmax,
                          double AInitial) noexcept {
-  double best = -std::numeric_limits<double>::infinity();
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  double best = kNone;
   for (std::size_t i = 0; i < ALen; ++i) {
-    const double c = (AWmax >= AW[i] && AV[i] > AInitial) ? AV[i] : best;
+    const bool take = (AWmax >= AW[i]) & (AV[i] > AInitial);
+    const double c = take ? AV[i] : kNone;
     best = c > best ? c : best;
   }
   return best;
