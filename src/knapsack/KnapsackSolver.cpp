@@ -233,7 +233,8 @@ std::int32_t TKnapsackSolver::SolveMultiKnapsack(const IntList& W, const IntList
   clamp_int(W, Nmax, Wmax);
   const Expansion<std::int32_t> ex = expand(W, V, Nmax);
   IntList selection;
-  const std::int32_t result = SolveKnapsack(ex.W, ex.V, Wmax, selection);
+  // Qualified: the reduction always uses this class's dispatcher.
+  const std::int32_t result = TKnapsackSolver::SolveKnapsack(ex.W, ex.V, Wmax, selection);
   // An enumeration that found nothing leaves the selection empty.
   write_values(ex.MapBack(selection, selection.Count(), W.Count()), Xout);
   return result;
@@ -277,6 +278,10 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
                                                         std::int32_t Wmax,
                                                         TIntMatrix& T) const {
   const std::int32_t n = W.Count();
+  if (n == 0 || V.Count() != n || Wmax < 0) raise_error_input();
+  for (const std::int32_t w : W) {
+    if (w < 1) raise_error_input();
+  }
   const auto cols = static_cast<std::size_t>(Wmax) + 1;
   (void)detail::knapsack_table_cells(n, std::int64_t{Wmax} + 1);
   T.clear();
@@ -310,6 +315,13 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
 
 void TKnapsackSolver::InfiniteKnapSackGetXout(std::int32_t Wmax, const TIntMatrix& T,
                                               const IntList& W, IntList& Xout) const {
+  // Defined for any table: the reads below stay inside it.
+  if (Wmax < 0 || T.size() > static_cast<std::size_t>(W.Count())) {
+    throw rtl::EArgumentOutOfRangeException();
+  }
+  for (const std::vector<std::int32_t>& row : T) {
+    if (row.size() <= static_cast<std::size_t>(Wmax)) throw rtl::EArgumentOutOfRangeException();
+  }
   const auto rows = static_cast<std::int32_t>(T.size());
   std::vector<std::int32_t> counts(T.size(), 0);
   std::int32_t j = Wmax;

@@ -660,6 +660,16 @@ TEST(SolveInfiniteKnapsack, TableHelpers) {
   EXPECT_EQ(V(x), (Ints{0, 2}));
   probe.InfiniteKnapSackGetXout(2, t, L({3, 4}), x);
   EXPECT_EQ(V(x), (Ints{0, 0}));
+
+  // Misuse of the helpers gives clear errors instead of reads outside.
+  expect_error_input([&] { (void)probe.FillInfiniteKnapSackTable(L({}), L({}), 3, t); });
+  expect_error_input([&] { (void)probe.FillInfiniteKnapSackTable(L({0}), L({1}), 3, t); });
+  expect_error_input([&] { (void)probe.FillInfiniteKnapSackTable(L({1}), L({1}), -1, t); });
+  x = L({5});
+  EXPECT_THROW(probe.InfiniteKnapSackGetXout(11, t, L({3, 4}), x), rtl::EArgumentOutOfRangeException);
+  EXPECT_THROW(probe.InfiniteKnapSackGetXout(-1, t, L({3, 4}), x), rtl::EArgumentOutOfRangeException);
+  EXPECT_THROW(probe.InfiniteKnapSackGetXout(5, t, L({3}), x), rtl::EArgumentOutOfRangeException);
+  EXPECT_EQ(V(x), (Ints{5}));
 }
 
 TEST(SolveInfiniteKnapsack, OracleAgainstBruteForce) {

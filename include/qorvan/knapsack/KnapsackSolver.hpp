@@ -170,14 +170,15 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
                                         double Wmax, rtl::TList<std::int32_t>& Xout);
 
  protected:
-  /// Sizes T to n rows of C+1 cells and fills the unbounded table; returns
-  /// T[n-1][C]. Expects n >= 1, weights >= 1 and C >= 0 (checked by the
-  /// callers).
+  /// Sizes T to n rows of Wmax+1 cells and fills the unbounded table;
+  /// returns T[n-1][Wmax]. n = 0, counts of W and V that differ, a weight
+  /// below 1 or Wmax < 0: "Error Input".
   std::int32_t FillInfiniteKnapSackTable(const rtl::TList<std::int32_t>& W,
                                          const rtl::TList<std::int32_t>& V, std::int32_t Wmax,
                                          TIntMatrix& T) const;
   /// Reads counts back from capacity Wmax of T into Xout (cleared, one entry
-  /// per row).
+  /// per row). Wmax < 0, a row of Wmax cells or fewer, or fewer weights than
+  /// rows: rtl::EArgumentOutOfRangeException, Xout untouched.
   void InfiniteKnapSackGetXout(std::int32_t Wmax, const TIntMatrix& T,
                                const rtl::TList<std::int32_t>& W,
                                rtl::TList<std::int32_t>& Xout) const;
