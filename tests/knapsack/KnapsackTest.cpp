@@ -34,7 +34,7 @@ IntList L(const Ints& A) {
   return out;
 }
 Ints V(const IntList& A) { return A.Vector(); }
-// Vector access with a signed index (the references index like the design).
+// Vector access with a signed index, as the references below count.
 template <typename C>
 auto& at(C& AVec, std::int64_t AIndex) {
   return AVec[static_cast<std::size_t>(AIndex)];
