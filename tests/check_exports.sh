@@ -11,6 +11,7 @@ if [ -n "$bad" ]; then
   echo "unexpected exported symbols:"; echo "$bad"; exit 1
 fi
 for sym in QorvanModuleEntry Initialize Finalize GetPackageInfoTable; do
+  # grep -q would stop reading early and fail the pipe (pipefail) on SIGPIPE.
   nm -D --defined-only "$lib" | awk '{print $3}' | grep -x "$sym" >/dev/null || { echo "missing $sym"; exit 1; }
 done
 echo "exports ok"

@@ -3,6 +3,7 @@
 
 // Unit MathAlgo: knapsack solvers: 0/1, bounded and unbounded.
 #include "qorvan/frame/Messages.hpp"
+#include "qorvan/knapsack/KnapsackSolver.hpp"
 #include "qorvan/rtl/Rtl.hpp"
 
 #endif
