@@ -1,0 +1,233 @@
+// Reference: R. Tarjan, "Depth-First Search and Linear Graph Algorithms",
+// SIAM J. Computing 1(2), 1972. The depth-first search runs on an explicit
+// stack: the host's thread stack is not ours, and paths may be as long as
+// the graph.
+#include "qorvan/graphs/TarjanComponents.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "qorvan/rtl/Exceptions.hpp"
+
+namespace qorvan::CycleFinder {
+
+namespace {
+
+constexpr std::size_t kStackCapacity = 10000;
+constexpr std::int32_t kResultCapacity = 1000;
+
+[[noreturn]] void raise_out_of_range() { throw rtl::EArgumentOutOfRangeException(); }
+
+std::size_t slot_count(const TDirectedGraph<std::int32_t>& AGraph) {
+  return static_cast<std::size_t>(AGraph.AdjList().Count());
+}
+
+}  // namespace
+
+TTarjanComponents::TTarjanComponents(TGraph& dg, std::int32_t leastNum)
+    : _leastVertices(leastNum), FGraph(&dg) {
+  Init();
+}
+
+TTarjanComponents::~TTarjanComponents() = default;
+
+void TTarjanComponents::Init() { reset_state(slot_count(*FGraph)); }
+
+// Everything is allocated before anything is replaced, so a failed
+// allocation leaves the finder as it was.
+void TTarjanComponents::reset_state(std::size_t ACount) {
+  std::vector<std::uint8_t> new_visited(ACount, 0);
+  std::vector<std::uint8_t> new_scc_found(ACount, 0);
+  std::vector<std::int32_t> new_lowlink(ACount, 0);
+  std::vector<std::int32_t> new_dfn(ACount, 0);
+  std::vector<std::int32_t> new_pos(ACount, 0);
+  std::vector<std::int32_t> new_stack;
+  new_stack.reserve(kStackCapacity);
+  std::vector<std::int32_t> new_queue;
+  new_queue.reserve(kStackCapacity);
+  rtl::TObjectList<TVertexIdList> new_result;
+  new_result.SetCapacity(kResultCapacity);
+
+  visited = std::move(new_visited);
+  sccFound = std::move(new_scc_found);
+  lowlink = std::move(new_lowlink);
+  dfn = std::move(new_dfn);
+  pos = std::move(new_pos);
+  Stack = std::move(new_stack);
+  sccQueue = std::move(new_queue);
+  FResult = std::move(new_result);
+  topLow = -1;
+}
+
+// Slots are never removed, but a borrowed graph may gain slots (AddVertex)
+// after the finder was made; the new vertices start undiscovered.
+void TTarjanComponents::grow_state(std::size_t ACount) {
+  visited.reserve(ACount);
+  sccFound.reserve(ACount);
+  lowlink.reserve(ACount);
+  dfn.reserve(ACount);
+  pos.reserve(ACount);
+  visited.resize(ACount, 0);
+  sccFound.resize(ACount, 0);
+  lowlink.resize(ACount, 0);
+  dfn.resize(ACount, 0);
+  pos.resize(ACount, 0);
+}
+
+TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
+  const std::size_t n = slot_count(*FGraph);
+  if (n > visited.size()) grow_state(n);
+  const std::int32_t top_before = topLow;
+  const std::int32_t kept_before = FResult.Count();
+  try {
+    for (std::int32_t i = FGraph->LowestId(); i < static_cast<std::int32_t>(n); ++i) {
+      if (sccFound[static_cast<std::size_t>(i)] == 0) StrongConnectNonRecur(i);
+    }
+  } catch (...) {
+    // Undo this call: the vertices it discovered got dfn above top_before.
+    for (std::size_t v = 0; v < visited.size(); ++v) {
+      if (visited[v] != 0 && dfn[v] > top_before) {
+        visited[v] = 0;
+        sccFound[v] = 0;
+        dfn[v] = 0;
+      }
+    }
+    while (FResult.Count() > kept_before) FResult.Delete(FResult.Count() - 1);
+    Stack.clear();
+    sccQueue.clear();
+    topLow = top_before;
+    throw;
+  }
+  return *this;
+}
+
+// Each vertex remembers where its scan for an undiscovered target stopped.
+// Discovered flags only ever turn on, so every target before that position
+// is still discovered when the vertex is back on top, and resuming there
+// finds the same target as rescanning from the head: the search is linear
+// in vertices plus edges.
+void TTarjanComponents::StrongConnectNonRecur(std::int32_t root) {
+  const rtl::TObjectList<TVertexIdList>& adj = FGraph->AdjList();
+  const std::size_t n = visited.size();
+  Stack.clear();
+  Stack.push_back(root);
+  while (!Stack.empty()) {
+    const std::int32_t v = Stack.back();
+    const auto vi = static_cast<std::size_t>(v);
+    if (visited[vi] == 0) {
+      ++topLow;
+      dfn[vi] = topLow;
+      visited[vi] = 1;
+      pos[vi] = 0;
+    }
+    const std::vector<std::int32_t>& targets = adj[v]->Vector();
+    const std::size_t count = targets.size();
+    auto p = static_cast<std::size_t>(pos[vi]);
+    for (; p < count; ++p) {
+      const auto w = static_cast<std::size_t>(static_cast<std::uint32_t>(targets[p]));
+      if (w >= n) raise_out_of_range();  // stored by AddEdgeNoErr: not a slot
+      if (visited[w] == 0) break;
+    }
+    pos[vi] = static_cast<std::int32_t>(p);
+    if (p < count) {
+      Stack.push_back(targets[p]);
+      continue;
+    }
+
+    // v is finished: every target has been scanned (and range-checked).
+    const std::int32_t dfn_v = dfn[vi];
+    std::int32_t low = dfn_v;
+    for (const std::int32_t t : targets) {
+      const auto w = static_cast<std::size_t>(t);
+      if (sccFound[w] != 0) continue;
+      low = std::min(low, dfn[w] > dfn_v ? lowlink[w] : dfn[w]);
+    }
+    lowlink[vi] = low;
+    Stack.pop_back();
+    if (low != dfn_v) {
+      sccQueue.push_back(v);
+      continue;
+    }
+    sccFound[vi] = 1;
+    std::size_t first = sccQueue.size();
+    while (first > 0 && dfn[static_cast<std::size_t>(sccQueue[first - 1])] > dfn_v) --first;
+    const std::size_t members = 1 + (sccQueue.size() - first);
+    for (std::size_t k = first; k < sccQueue.size(); ++k) {
+      sccFound[static_cast<std::size_t>(sccQueue[k])] = 1;
+    }
+    if (static_cast<std::int64_t>(members) > _leastVertices) {
+      auto component = std::make_unique<TVertexIdList>();
+      component->SetCapacity(static_cast<std::int32_t>(members));
+      component->Add(v);
+      // Newest finished first: the queue is read from its end.
+      for (std::size_t k = sccQueue.size(); k > first; --k) component->Add(sccQueue[k - 1]);
+      FResult.Add(std::move(component));
+    }
+    sccQueue.resize(first);
+  }
+}
+
+std::int32_t TTarjanComponents::GetLongestComponent(
+    const rtl::TObjectList<TVertexIdList>& sccResults) {
+  std::int32_t best = -1;
+  std::int32_t best_count = -1;
+  for (std::int32_t i = 0; i < sccResults.Count(); ++i) {
+    const TVertexIdList* list = sccResults[i];
+    if (list == nullptr) raise_out_of_range();
+    if (list->Count() > best_count) {
+      best = i;
+      best_count = list->Count();
+    }
+  }
+  return best;
+}
+
+std::int32_t TTarjanComponents::GetLowestIdComponent(TVertexIdList& scc) const {
+  std::int32_t result = FGraph->MaxVertexId() + 1;
+  const TVertexIdList* best = nullptr;
+  const std::int32_t lowest_id = FGraph->LowestId();
+  bool stop = false;
+  for (const TVertexIdList* component : FResult) {
+    for (const std::int32_t a : *component) {
+      if (a < result) {
+        result = a;
+        best = component;
+      }
+      if (a == lowest_id) {
+        stop = true;
+        break;
+      }
+    }
+    if (stop) break;
+  }
+  if (best != nullptr) {
+    // By index with the count fixed first: scc may be the component itself.
+    const std::int32_t count = best->Count();
+    for (std::int32_t i = 0; i < count; ++i) scc.Add((*best)[i]);
+  }
+  return result;
+}
+
+bool TTarjanComponents::IsSoleCircuit() const {
+  if (FResult.Count() != 1) return false;
+  const TVertexIdList& component = *FResult[0];
+  if (component.Count() != FGraph->VertexCount()) return false;
+  if (topLow + 1 != component.Count()) return false;
+  for (std::int32_t i = 0; i < component.Count(); ++i) {
+    // Components are the finder's, but their items can be changed through
+    // SCCs(): an id without a slot is rejected, not read.
+    const auto v = static_cast<std::size_t>(static_cast<std::uint32_t>(component[i]));
+    if (v >= dfn.size()) raise_out_of_range();
+    if (dfn[v] != i) return false;
+  }
+  return true;
+}
+
+void TTarjanComponents::Reset(std::int32_t node) {
+  std::unique_ptr<TGraph> sub = FGraph->SubGraphFrom(node);
+  reset_state(slot_count(*sub));
+  FOwnedGraph = std::move(sub);  // frees the graph the previous Reset made
+  FGraph = FOwnedGraph.get();
+}
+
+}  // namespace qorvan::CycleFinder
