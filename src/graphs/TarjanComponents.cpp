@@ -40,7 +40,6 @@ void TTarjanComponents::reset_state(std::size_t ACount) {
   std::vector<std::uint8_t> new_scc_found(ACount, 0);
   std::vector<std::int32_t> new_lowlink(ACount, 0);
   std::vector<std::int32_t> new_dfn(ACount, 0);
-  std::vector<std::int32_t> new_pos(ACount, 0);
   std::vector<std::int32_t> new_stack;
   new_stack.reserve(kStackCapacity);
   std::vector<std::int32_t> new_queue;
@@ -52,7 +51,6 @@ void TTarjanComponents::reset_state(std::size_t ACount) {
   sccFound = std::move(new_scc_found);
   lowlink = std::move(new_lowlink);
   dfn = std::move(new_dfn);
-  pos = std::move(new_pos);
   Stack = std::move(new_stack);
   sccQueue = std::move(new_queue);
   FResult = std::move(new_result);
@@ -66,17 +64,23 @@ void TTarjanComponents::grow_state(std::size_t ACount) {
   sccFound.reserve(ACount);
   lowlink.reserve(ACount);
   dfn.reserve(ACount);
-  pos.reserve(ACount);
   visited.resize(ACount, 0);
   sccFound.resize(ACount, 0);
   lowlink.resize(ACount, 0);
   dfn.resize(ACount, 0);
-  pos.resize(ACount, 0);
 }
 
 TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
   const std::size_t n = slot_count(*FGraph);
   if (n > visited.size()) grow_state(n);
+  // One sequential pass gathers where each list's targets are, so the search
+  // itself reaches a vertex's targets with one random read instead of three.
+  const rtl::TObjectList<TVertexIdList>& adj = FGraph->AdjList();
+  scan.resize(n);
+  for (std::size_t v = 0; v < n; ++v) {
+    const std::vector<std::int32_t>& targets = adj[static_cast<std::int32_t>(v)]->Vector();
+    scan[v] = {targets.data(), static_cast<std::int32_t>(targets.size()), 0};
+  }
   const std::int32_t top_before = topLow;
   const std::int32_t kept_before = FResult.Count();
   try {
@@ -106,8 +110,14 @@ TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
 // is still discovered when the vertex is back on top, and resuming there
 // finds the same target as rescanning from the head: the search is linear
 // in vertices plus edges.
+//
+// The lowlink of a vertex is the minimum over its targets w that are not
+// yet assigned to a component of lowlink[w] (dfn[w] above the vertex's) or
+// dfn[w]. It is gathered during the same scan instead of a second pass at
+// finish: once the scan has passed w (a finished child is looked at again
+// when the vertex resumes), w's assignment, dfn and lowlink stay as they
+// are until the vertex finishes, so the minimum is the same.
 void TTarjanComponents::StrongConnectNonRecur(std::int32_t root) {
-  const rtl::TObjectList<TVertexIdList>& adj = FGraph->AdjList();
   const std::size_t n = visited.size();
   Stack.clear();
   Stack.push_back(root);
@@ -117,32 +127,29 @@ void TTarjanComponents::StrongConnectNonRecur(std::int32_t root) {
     if (visited[vi] == 0) {
       ++topLow;
       dfn[vi] = topLow;
+      lowlink[vi] = topLow;
       visited[vi] = 1;
-      pos[vi] = 0;
     }
-    const std::vector<std::int32_t>& targets = adj[v]->Vector();
-    const std::size_t count = targets.size();
-    auto p = static_cast<std::size_t>(pos[vi]);
+    const std::int32_t dfn_v = dfn[vi];
+    std::int32_t low = lowlink[vi];
+    scan_slot& slot = scan[vi];
+    const std::int32_t* const data = slot.targets;
+    const auto count = static_cast<std::size_t>(slot.count);
+    auto p = static_cast<std::size_t>(slot.pos);
     for (; p < count; ++p) {
-      const auto w = static_cast<std::size_t>(static_cast<std::uint32_t>(targets[p]));
+      const auto w = static_cast<std::size_t>(static_cast<std::uint32_t>(data[p]));
       if (w >= n) raise_out_of_range();  // stored by AddEdgeNoErr: not a slot
       if (visited[w] == 0) break;
+      if (sccFound[w] == 0) low = std::min(low, dfn[w] > dfn_v ? lowlink[w] : dfn[w]);
     }
-    pos[vi] = static_cast<std::int32_t>(p);
+    lowlink[vi] = low;
     if (p < count) {
-      Stack.push_back(targets[p]);
+      slot.pos = static_cast<std::int32_t>(p);
+      Stack.push_back(data[p]);
       continue;
     }
 
-    // v is finished: every target has been scanned (and range-checked).
-    const std::int32_t dfn_v = dfn[vi];
-    std::int32_t low = dfn_v;
-    for (const std::int32_t t : targets) {
-      const auto w = static_cast<std::size_t>(t);
-      if (sccFound[w] != 0) continue;
-      low = std::min(low, dfn[w] > dfn_v ? lowlink[w] : dfn[w]);
-    }
-    lowlink[vi] = low;
+    // v is finished.
     Stack.pop_back();
     if (low != dfn_v) {
       sccQueue.push_back(v);

@@ -70,13 +70,20 @@ class QORVAN_API TTarjanComponents : public rtl::TObject {
   void reset_state(std::size_t ACount);
   void grow_state(std::size_t ACount);
 
-  // Search state, one item per slot. pos remembers how far each vertex's
-  // adjacency list has been scanned for undiscovered targets.
+  // Where a vertex's targets are and how far they have been scanned for
+  // undiscovered ones; rebuilt by each search.
+  struct scan_slot {
+    const std::int32_t* targets;
+    std::int32_t count;
+    std::int32_t pos;
+  };
+
+  // Search state, one item per slot.
   std::vector<std::uint8_t> visited;
   std::vector<std::uint8_t> sccFound;
   std::vector<std::int32_t> lowlink;
   std::vector<std::int32_t> dfn;
-  std::vector<std::int32_t> pos;
+  std::vector<scan_slot> scan;
   std::vector<std::int32_t> Stack;
   std::vector<std::int32_t> sccQueue;
   std::int32_t topLow = -1;
