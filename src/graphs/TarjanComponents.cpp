@@ -5,6 +5,7 @@
 #include "qorvan/graphs/TarjanComponents.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "qorvan/rtl/Exceptions.hpp"
@@ -36,10 +37,8 @@ void TTarjanComponents::Init() { reset_state(slot_count(*FGraph)); }
 // Everything is allocated before anything is replaced, so a failed
 // allocation leaves the finder as it was.
 void TTarjanComponents::reset_state(std::size_t ACount) {
-  std::vector<std::uint8_t> new_visited(ACount, 0);
-  std::vector<std::uint8_t> new_scc_found(ACount, 0);
-  std::vector<std::int32_t> new_lowlink(ACount, 0);
-  std::vector<std::int32_t> new_dfn(ACount, 0);
+  std::vector<std::uint8_t> new_flags(ACount, 0);
+  std::vector<vertex_state> new_state(ACount, vertex_state{});
   std::vector<std::int32_t> new_stack;
   new_stack.reserve(kStackCapacity);
   std::vector<std::int32_t> new_queue;
@@ -47,10 +46,8 @@ void TTarjanComponents::reset_state(std::size_t ACount) {
   rtl::TObjectList<TVertexIdList> new_result;
   new_result.SetCapacity(kResultCapacity);
 
-  visited = std::move(new_visited);
-  sccFound = std::move(new_scc_found);
-  lowlink = std::move(new_lowlink);
-  dfn = std::move(new_dfn);
+  flags = std::move(new_flags);
+  state = std::move(new_state);
   Stack = std::move(new_stack);
   sccQueue = std::move(new_queue);
   FResult = std::move(new_result);
@@ -60,40 +57,35 @@ void TTarjanComponents::reset_state(std::size_t ACount) {
 // Slots are never removed, but a borrowed graph may gain slots (AddVertex)
 // after the finder was made; the new vertices start undiscovered.
 void TTarjanComponents::grow_state(std::size_t ACount) {
-  visited.reserve(ACount);
-  sccFound.reserve(ACount);
-  lowlink.reserve(ACount);
-  dfn.reserve(ACount);
-  visited.resize(ACount, 0);
-  sccFound.resize(ACount, 0);
-  lowlink.resize(ACount, 0);
-  dfn.resize(ACount, 0);
+  flags.reserve(ACount);
+  state.reserve(ACount);
+  flags.resize(ACount, 0);
+  state.resize(ACount, vertex_state{});
 }
 
 TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
   const std::size_t n = slot_count(*FGraph);
-  if (n > visited.size()) grow_state(n);
+  if (n > flags.size()) grow_state(n);
   // One sequential pass gathers where each list's targets are, so the search
-  // itself reaches a vertex's targets with one random read instead of three.
+  // itself reaches a vertex's targets without chasing the list objects.
   const rtl::TObjectList<TVertexIdList>& adj = FGraph->AdjList();
-  scan.resize(n);
   for (std::size_t v = 0; v < n; ++v) {
     const std::vector<std::int32_t>& targets = adj[static_cast<std::int32_t>(v)]->Vector();
-    scan[v] = {targets.data(), static_cast<std::int32_t>(targets.size()), 0};
+    state[v].targets = targets.data();
+    state[v].count = static_cast<std::int32_t>(targets.size());
   }
   const std::int32_t top_before = topLow;
   const std::int32_t kept_before = FResult.Count();
   try {
     for (std::int32_t i = FGraph->LowestId(); i < static_cast<std::int32_t>(n); ++i) {
-      if (sccFound[static_cast<std::size_t>(i)] == 0) StrongConnectNonRecur(i);
+      if ((flags[static_cast<std::size_t>(i)] & kSccFound) == 0) StrongConnectNonRecur(i);
     }
   } catch (...) {
     // Undo this call: the vertices it discovered got dfn above top_before.
-    for (std::size_t v = 0; v < visited.size(); ++v) {
-      if (visited[v] != 0 && dfn[v] > top_before) {
-        visited[v] = 0;
-        sccFound[v] = 0;
-        dfn[v] = 0;
+    for (std::size_t v = 0; v < flags.size(); ++v) {
+      if ((flags[v] & kVisited) != 0 && state[v].dfn > top_before) {
+        flags[v] = 0;
+        state[v].dfn = 0;
       }
     }
     while (FResult.Count() > kept_before) FResult.Delete(FResult.Count() - 1);
@@ -117,34 +109,46 @@ TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
 // finish: once the scan has passed w (a finished child is looked at again
 // when the vertex resumes), w's assignment, dfn and lowlink stay as they
 // are until the vertex finishes, so the minimum is the same.
+//
+// The members of a component are the sccQueue items whose dfn exceeds the
+// root's: exactly those queued after the root was discovered (a vertex
+// queued earlier was discovered earlier; one discovered earlier but queued
+// later would be an unfinished ancestor of the root). So the queue's size
+// at discovery marks where the component starts.
 void TTarjanComponents::StrongConnectNonRecur(std::int32_t root) {
-  const std::size_t n = visited.size();
+  const std::size_t n = flags.size();
   Stack.clear();
   Stack.push_back(root);
   while (!Stack.empty()) {
     const std::int32_t v = Stack.back();
     const auto vi = static_cast<std::size_t>(v);
-    if (visited[vi] == 0) {
+    vertex_state& sv = state[vi];
+    if ((flags[vi] & kVisited) == 0) {
       ++topLow;
-      dfn[vi] = topLow;
-      lowlink[vi] = topLow;
-      visited[vi] = 1;
+      sv.dfn = topLow;
+      sv.lowlink = topLow;
+      sv.pos = 0;
+      sv.queue_mark = static_cast<std::int32_t>(sccQueue.size());
+      flags[vi] |= kVisited;
     }
-    const std::int32_t dfn_v = dfn[vi];
-    std::int32_t low = lowlink[vi];
-    scan_slot& slot = scan[vi];
-    const std::int32_t* const data = slot.targets;
-    const auto count = static_cast<std::size_t>(slot.count);
-    auto p = static_cast<std::size_t>(slot.pos);
+    const std::int32_t dfn_v = sv.dfn;
+    std::int32_t low = sv.lowlink;
+    const std::int32_t* const data = sv.targets;
+    const auto count = static_cast<std::size_t>(sv.count);
+    auto p = static_cast<std::size_t>(sv.pos);
     for (; p < count; ++p) {
       const auto w = static_cast<std::size_t>(static_cast<std::uint32_t>(data[p]));
       if (w >= n) raise_out_of_range();  // stored by AddEdgeNoErr: not a slot
-      if (visited[w] == 0) break;
-      if (sccFound[w] == 0) low = std::min(low, dfn[w] > dfn_v ? lowlink[w] : dfn[w]);
+      const std::uint8_t fw = flags[w];
+      if ((fw & kVisited) == 0) break;
+      if ((fw & kSccFound) == 0) {
+        const vertex_state& sw = state[w];
+        low = std::min(low, sw.dfn > dfn_v ? sw.lowlink : sw.dfn);
+      }
     }
-    lowlink[vi] = low;
+    sv.lowlink = low;
     if (p < count) {
-      slot.pos = static_cast<std::int32_t>(p);
+      sv.pos = static_cast<std::int32_t>(p);
       Stack.push_back(data[p]);
       continue;
     }
@@ -155,12 +159,13 @@ void TTarjanComponents::StrongConnectNonRecur(std::int32_t root) {
       sccQueue.push_back(v);
       continue;
     }
-    sccFound[vi] = 1;
-    std::size_t first = sccQueue.size();
-    while (first > 0 && dfn[static_cast<std::size_t>(sccQueue[first - 1])] > dfn_v) --first;
+    flags[vi] |= kSccFound;
+    const auto first = static_cast<std::size_t>(sv.queue_mark);
+    assert(first == sccQueue.size() ||
+           state[static_cast<std::size_t>(sccQueue[first])].dfn > dfn_v);
     const std::size_t members = 1 + (sccQueue.size() - first);
     for (std::size_t k = first; k < sccQueue.size(); ++k) {
-      sccFound[static_cast<std::size_t>(sccQueue[k])] = 1;
+      flags[static_cast<std::size_t>(sccQueue[k])] |= kSccFound;
     }
     if (static_cast<std::int64_t>(members) > _leastVertices) {
       auto component = std::make_unique<TVertexIdList>();
@@ -224,8 +229,8 @@ bool TTarjanComponents::IsSoleCircuit() const {
     // Components are the finder's, but their items can be changed through
     // SCCs(): an id without a slot is rejected, not read.
     const auto v = static_cast<std::size_t>(static_cast<std::uint32_t>(component[i]));
-    if (v >= dfn.size()) raise_out_of_range();
-    if (dfn[v] != i) return false;
+    if (v >= state.size()) raise_out_of_range();
+    if (state[v].dfn != i) return false;
   }
   return true;
 }

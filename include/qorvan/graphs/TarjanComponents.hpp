@@ -70,20 +70,22 @@ class QORVAN_API TTarjanComponents : public rtl::TObject {
   void reset_state(std::size_t ACount);
   void grow_state(std::size_t ACount);
 
-  // Where a vertex's targets are and how far they have been scanned for
-  // undiscovered ones; rebuilt by each search.
-  struct scan_slot {
-    const std::int32_t* targets;
+  // Per-slot search state. The two flags (visited, sccFound) share one byte
+  // per slot, the array the search reads for every edge; the rest of a
+  // vertex's state shares one record, read once the vertex is discovered.
+  static constexpr std::uint8_t kVisited = 1;
+  static constexpr std::uint8_t kSccFound = 2;
+  struct vertex_state {
+    const std::int32_t* targets;  // the vertex's list, set by each search
     std::int32_t count;
-    std::int32_t pos;
+    std::int32_t pos;         // how far the list was scanned for undiscovered targets
+    std::int32_t dfn;
+    std::int32_t lowlink;
+    std::int32_t queue_mark;  // sccQueue's size when the vertex was discovered
+    std::int32_t unused;
   };
-
-  // Search state, one item per slot.
-  std::vector<std::uint8_t> visited;
-  std::vector<std::uint8_t> sccFound;
-  std::vector<std::int32_t> lowlink;
-  std::vector<std::int32_t> dfn;
-  std::vector<scan_slot> scan;
+  std::vector<std::uint8_t> flags;
+  std::vector<vertex_state> state;
   std::vector<std::int32_t> Stack;
   std::vector<std::int32_t> sccQueue;
   std::int32_t topLow = -1;
