@@ -57,10 +57,12 @@ void TTarjanComponents::reset_state(std::size_t ACount) {
 // Slots are never removed, but a borrowed graph may gain slots (AddVertex)
 // after the finder was made; the new vertices start undiscovered.
 void TTarjanComponents::grow_state(std::size_t ACount) {
-  flags.reserve(ACount);
-  state.reserve(ACount);
-  flags.resize(ACount, 0);
-  state.resize(ACount, vertex_state{});
+  std::vector<std::uint8_t> new_flags(ACount, 0);
+  std::vector<vertex_state> new_state(ACount, vertex_state{});
+  std::copy(flags.begin(), flags.end(), new_flags.begin());
+  std::copy(state.begin(), state.end(), new_state.begin());
+  flags.swap(new_flags);
+  state.swap(new_state);
 }
 
 TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
