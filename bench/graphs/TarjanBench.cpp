@@ -5,6 +5,7 @@
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/strong_components.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -131,6 +132,92 @@ void BM_Tarjan_Boost(benchmark::State& state) {
   state.counters["components"] = static_cast<double>(count);
 }
 
+// The search as first described, rescanning a vertex's list from its head
+// each time the vertex is back on top: quadratic in the degree. Kept to
+// show what remembering the scan position buys, and to check that the
+// components agree.
+std::vector<std::vector<std::int32_t>> literal_components(const Graph& AGraph) {
+  const auto n = static_cast<std::size_t>(AGraph.AdjList().Count());
+  std::vector<bool> visited(n, false), found(n, false);
+  std::vector<std::int32_t> lowlink(n, 0), dfn(n, 0), stack, queue;
+  std::vector<std::vector<std::int32_t>> result;
+  std::int32_t top = -1;
+  auto at = [](std::int32_t v) { return static_cast<std::size_t>(v); };
+  for (std::int32_t r = 0; r < static_cast<std::int32_t>(n); ++r) {
+    if (found[at(r)]) continue;
+    stack.assign(1, r);
+    while (!stack.empty()) {
+      const std::int32_t v = stack.back();
+      if (!visited[at(v)]) {
+        dfn[at(v)] = ++top;
+        visited[at(v)] = true;
+      }
+      const auto& adj = AGraph.AdjList()[v]->Vector();
+      const auto next = std::find_if(adj.begin(), adj.end(),
+                                     [&](std::int32_t w) { return !visited[at(w)]; });
+      if (next != adj.end()) {
+        stack.push_back(*next);
+        continue;
+      }
+      std::int32_t low = dfn[at(v)];
+      for (const std::int32_t w : adj) {
+        if (!found[at(w)]) low = std::min(low, dfn[at(w)] > dfn[at(v)] ? lowlink[at(w)] : dfn[at(w)]);
+      }
+      lowlink[at(v)] = low;
+      stack.pop_back();
+      if (low != dfn[at(v)]) {
+        queue.push_back(v);
+        continue;
+      }
+      found[at(v)] = true;
+      std::vector<std::int32_t> comp{v};
+      while (!queue.empty() && dfn[at(queue.back())] > dfn[at(v)]) {
+        found[at(queue.back())] = true;
+        comp.push_back(queue.back());
+        queue.pop_back();
+      }
+      result.push_back(std::move(comp));
+    }
+  }
+  return result;
+}
+
+// 100 hubs: the literal search takes about a second here already.
+Graph& small_hubs() {
+  static const std::unique_ptr<Graph> g = build(hub_case(100));
+  return *g;
+}
+
+void BM_HubRescan_Literal(benchmark::State& state) {
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    kept = literal_components(small_hubs()).size();
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["components"] = static_cast<double>(kept);
+}
+
+void BM_HubRescan_Qorvan(benchmark::State& state) {
+  {
+    TTarjanComponents check(small_hubs(), 0);
+    check.GetStrongConnectedCompnents();
+    std::vector<std::vector<std::int32_t>> ours;
+    for (const auto* c : check.SCCs()) ours.push_back(c->Vector());
+    if (ours != literal_components(small_hubs())) {
+      state.SkipWithError("components differ from the literal search");
+      return;
+    }
+  }
+  std::int32_t kept = 0;
+  for (auto _ : state) {
+    TTarjanComponents t(small_hubs(), 0);
+    t.GetStrongConnectedCompnents();
+    kept = t.SCCs().Count();
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["components"] = kept;
+}
+
 void BM_Build_Qorvan_AddEdge(benchmark::State& state) {
   const Case c = state.range(0) == 0 ? random_case() : state.range(0) == 1 ? cycle_case()
                                                                            : hub_case(1000);
@@ -156,6 +243,8 @@ void BM_Build_Boost_add_edge(benchmark::State& state) {
 // Arguments: 0 = random 1M/5M, 1 = cycle of 1M, 2 = 1,000 hubs x 5,000.
 BENCHMARK(BM_Tarjan_Qorvan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tarjan_Boost)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubRescan_Literal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HubRescan_Qorvan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_Qorvan_AddEdge)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build_Boost_add_edge)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
