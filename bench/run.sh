@@ -10,5 +10,6 @@ cmake --build --preset bench -j "$(nproc)"
 for prog in build/bench/bench/bench_* build/bench/bench/*/bench_*; do
   [ -x "$prog" ] || continue
   echo "=== $(basename "$prog") ==="
-  "$prog" --benchmark_counters_tabular=true "$@"
+  # A program none of whose benchmarks match a filter exits non-zero.
+  "$prog" --benchmark_counters_tabular=true "$@" || echo "($(basename "$prog"): nothing run)"
 done

@@ -14,6 +14,7 @@ void section(const std::string& ATitle);
 void work_frame();
 void work_lists();
 void work_knapsack();
+void work_graphs();
 
 }  // namespace host
 

@@ -23,5 +23,6 @@ extern "C" __attribute__((visibility("default"))) int qorvan_host_work() {
   host::work_frame();
   host::work_lists();
   host::work_knapsack();
+  host::work_graphs();
   return host::g_failures;
 }

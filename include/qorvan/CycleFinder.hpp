@@ -3,6 +3,8 @@
 
 // Unit CycleFinder: directed graphs over integer vertex ids and their strongly connected components.
 #include "qorvan/frame/Messages.hpp"
+#include "qorvan/graphs/DirectedGraph.hpp"
+#include "qorvan/graphs/TarjanComponents.hpp"
 #include "qorvan/rtl/Rtl.hpp"
 
 #endif

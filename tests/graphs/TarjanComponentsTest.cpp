@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "qorvan/CycleFinder.hpp"
+
+namespace {
+
+using qorvan::CycleFinder::TDirectedGraph;
+using qorvan::CycleFinder::TTarjanComponents;
+using qorvan::CycleFinder::TVertexIdList;
+using qorvan::rtl::TObjectList;
+using Graph = TDirectedGraph<std::int32_t>;
+using Ids = std::vector<std::int32_t>;
+using Edges = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+std::unique_ptr<Graph> make_graph(std::int32_t ANum, const Edges& AEdges) {
+  auto g = std::make_unique<Graph>(ANum);
+  for (const auto& [from, to] : AEdges) g->AddEdge(from, to);
+  return g;
+}
+
+std::vector<Ids> components(const TTarjanComponents& AFinder) {
+  std::vector<Ids> out;
+  for (const TVertexIdList* c : AFinder.SCCs()) out.push_back(c->Vector());
+  return out;
+}
+
+// The search exactly as first described: every time a vertex is back on top
+// its list is rescanned from the head. Kept plain on purpose; the finder must
+// give the same components in the same order and the same discovery numbers.
+struct LiteralSearch {
+  std::vector<bool> visited, scc_found;
+  std::vector<std::int32_t> lowlink, dfn;
+  std::int32_t top_low = -1;
+  std::vector<Ids> result;
+
+  LiteralSearch(const Graph& AGraph, std::int32_t ALeast) {
+    const std::size_t n = static_cast<std::size_t>(AGraph.MaxVertexId() + 1);
+    visited.assign(n, false);
+    scc_found.assign(n, false);
+    lowlink.assign(n, 0);
+    dfn.assign(n, 0);
+    for (std::int32_t i = AGraph.LowestId(); i <= AGraph.MaxVertexId(); ++i) {
+      if (!scc_found[static_cast<std::size_t>(i)]) from_root(AGraph, i, ALeast);
+    }
+  }
+  static std::size_t at(std::int32_t v) { return static_cast<std::size_t>(v); }
+  void from_root(const Graph& AGraph, std::int32_t ARoot, std::int32_t ALeast) {
+    TVertexIdList stack;
+    TVertexIdList queue;
+    stack.Add(ARoot);
+    while (stack.Count() > 0) {
+      const std::int32_t v = stack.Last();
+      if (!visited[at(v)]) {
+        dfn[at(v)] = ++top_low;
+        visited[at(v)] = true;
+      }
+      const TVertexIdList& adj = *AGraph.AdjList()[v];
+      bool pushed = false;
+      for (const std::int32_t w : adj) {
+        if (!visited[at(w)]) {
+          stack.Add(w);
+          pushed = true;
+          break;
+        }
+      }
+      if (pushed) continue;
+      lowlink[at(v)] = dfn[at(v)];
+      for (const std::int32_t w : adj) {
+        if (scc_found[at(w)]) continue;
+        if (dfn[at(w)] > dfn[at(v)]) {
+          lowlink[at(v)] = std::min(lowlink[at(v)], lowlink[at(w)]);
+        } else {
+          lowlink[at(v)] = std::min(lowlink[at(v)], dfn[at(w)]);
+        }
+      }
+      stack.Delete(stack.Count() - 1);
+      if (lowlink[at(v)] == dfn[at(v)]) {
+        scc_found[at(v)] = true;
+        Ids comp{v};
+        while (queue.Count() > 0 && dfn[at(queue.Last())] > dfn[at(v)]) {
+          const std::int32_t u = queue.Last();
+          queue.Delete(queue.Count() - 1);
+          scc_found[at(u)] = true;
+          comp.push_back(u);
+        }
+        if (static_cast<std::int32_t>(comp.size()) > ALeast) result.push_back(comp);
+      } else {
+        queue.Add(v);
+      }
+    }
+  }
+};
+
+// Components as sets, from plain reachability (transitive closure): u and v
+// belong together when each reaches the other. Only the vertices from
+// LowestId upward and the edges among them count.
+std::set<std::set<std::int32_t>> closure_components(const Graph& AGraph, std::int32_t ALeast) {
+  const std::int32_t n = AGraph.MaxVertexId() + 1;
+  const std::int32_t lo = AGraph.LowestId();
+  std::vector<std::vector<bool>> reach(static_cast<std::size_t>(n),
+                                       std::vector<bool>(static_cast<std::size_t>(n), false));
+  auto r = [&](std::int32_t a, std::int32_t b) {
+    return reach[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+  };
+  for (std::int32_t u = lo; u < n; ++u) {
+    reach[static_cast<std::size_t>(u)][static_cast<std::size_t>(u)] = true;
+    for (const std::int32_t v : *AGraph.AdjList()[u]) {
+      if (v >= lo) reach[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)] = true;
+    }
+  }
+  for (std::int32_t k = lo; k < n; ++k)
+    for (std::int32_t i = lo; i < n; ++i)
+      for (std::int32_t j = lo; j < n; ++j)
+        if (r(i, k) && r(k, j)) reach[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = true;
+  std::set<std::set<std::int32_t>> out;
+  for (std::int32_t u = lo; u < n; ++u) {
+    std::set<std::int32_t> comp;
+    for (std::int32_t v = lo; v < n; ++v)
+      if (r(u, v) && r(v, u)) comp.insert(v);
+    if (static_cast<std::int32_t>(comp.size()) > ALeast) out.insert(comp);
+  }
+  return out;
+}
+
+TEST(TarjanComponents, Table) {
+  struct Case {
+    std::int32_t Num;
+    Edges E;
+    std::int32_t Least;
+    std::vector<Ids> Want;
+    bool Sole;
+    std::int32_t Lowest;
+    Ids LowestComp;
+    const char* Why;
+  };
+  const Case cases[] = {
+      {0, {}, 0, {}, false, 0, {}, "no slots"},
+      {2, {}, 0, {{0}, {1}}, false, 0, {0}, "single vertices kept with leastNum 0"},
+      {2, {}, 1, {}, false, 2, {}, "single vertices dropped with leastNum 1"},
+      {3, {{0, 1}, {1, 2}, {2, 0}}, 1, {{0, 1, 2}}, true, 0, {0, 1, 2}, "one cycle"},
+      {3, {{0, 2}, {2, 1}, {1, 0}}, 1, {{0, 2, 1}}, true, 0, {0, 2, 1}, "cycle in other order"},
+      {3, {{0, 1}, {0, 2}, {1, 0}, {2, 0}}, 1, {{0, 2, 1}}, false, 0, {0, 2, 1},
+       "2 discovered third but stands second"},
+      {3, {{0, 1}, {1, 0}, {1, 2}, {2, 1}}, 1, {{0, 1, 2}}, true, 0, {0, 1, 2},
+       "strongly connected, walked as one path"},
+      {5, {{0, 1}, {1, 0}, {1, 2}, {2, 3}, {3, 2}, {3, 4}}, 0, {{4}, {2, 3}, {0, 1}}, false, 0,
+       {0, 1}, "reverse topological order"},
+      {5, {{0, 1}, {1, 0}, {1, 2}, {2, 3}, {3, 2}, {3, 4}}, 1, {{2, 3}, {0, 1}}, false, 0,
+       {0, 1}, "small components dropped"},
+      {4, {{1, 2}, {2, 1}}, 0, {{0}, {1, 2}, {3}}, false, 0, {0}, "roots in increasing order"},
+      {6, {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 4}, {4, 5}, {5, 3}}, 1, {{3, 4, 5}, {0, 1, 2}},
+       false, 0, {0, 1, 2}, "two cycles joined by a bridge"},
+      {3, {{0, 1}, {1, 2}, {2, 0}}, -1, {{0, 1, 2}}, true, 0, {0, 1, 2}, "negative leastNum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const auto g = make_graph(c.Num, c.E);
+    TTarjanComponents t(*g, c.Least);
+    EXPECT_TRUE(t.SCCs().Count() == 0 && !t.IsSoleCircuit()) << "prepared state";
+    TVertexIdList scc{42};
+    EXPECT_EQ(t.GetLowestIdComponent(scc), c.Num);
+    EXPECT_EQ(&t.GetStrongConnectedCompnents(), &t);
+    EXPECT_EQ(components(t), c.Want);
+    EXPECT_EQ(t.IsSoleCircuit(), c.Sole);
+    EXPECT_EQ(t.GetLowestIdComponent(scc), c.Lowest);
+    Ids want_scc{42};
+    want_scc.insert(want_scc.end(), c.LowestComp.begin(), c.LowestComp.end());
+    EXPECT_EQ(scc.Vector(), want_scc) << "appended, not replaced";
+    t.GetStrongConnectedCompnents();
+    EXPECT_EQ(components(t), c.Want) << "a second search adds nothing";
+  }
+}
+
+TEST(TarjanComponents, ResetCutsTheGraph) {
+  const Edges e{{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 4}, {4, 5}, {5, 3}};
+  for (const std::int32_t node : {3, 1}) {
+    SCOPED_TRACE(node);
+    const auto g = make_graph(6, e);
+    TTarjanComponents t(*g, 1);
+    t.GetStrongConnectedCompnents();
+    t.Reset(node);
+    EXPECT_NE(t.Graph(), g.get());
+    EXPECT_EQ(t.Graph()->LowestId(), node);
+    EXPECT_EQ(t.SCCs().Count(), 0) << "prepared again";
+    t.GetStrongConnectedCompnents();
+    EXPECT_EQ(components(t), (std::vector<Ids>{{3, 4, 5}}));
+    TVertexIdList scc;
+    EXPECT_EQ(t.GetLowestIdComponent(scc), 3);
+    EXPECT_EQ(t.IsSoleCircuit(), node == 3);
+    t.Reset(4);  // frees the graph made by the first Reset (checked by ASan)
+    t.GetStrongConnectedCompnents();
+    EXPECT_EQ(t.SCCs().Count(), 0);
+    EXPECT_EQ(t.GetLowestIdComponent(scc), 6);
+  }
+}
+
+TEST(TarjanComponents, NegativeResetChangesNothing) {
+  const auto g = make_graph(3, {{0, 1}, {1, 0}});
+  TTarjanComponents t(*g, 1);
+  t.GetStrongConnectedCompnents();
+  EXPECT_THROW(t.Reset(-1), qorvan::rtl::EArgumentOutOfRangeException);
+  EXPECT_EQ(t.Graph(), g.get());
+  EXPECT_EQ(components(t), (std::vector<Ids>{{0, 1}}));
+}
+
+TEST(GetLongestComponent, Table) {
+  struct Case { std::vector<Ids> Lists; std::int32_t Want; const char* Why; };
+  const Case cases[] = {
+      {{}, -1, "no lists"},
+      {{{}, {}}, 0, "two empty lists: the first"},
+      {{{1}, {1, 2}, {3, 4}}, 1, "first of the longest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TObjectList<TVertexIdList> lists;
+    for (const Ids& l : c.Lists) {
+      auto item = std::make_unique<TVertexIdList>();
+      for (const std::int32_t v : l) item->Add(v);
+      lists.Add(std::move(item));
+    }
+    EXPECT_EQ(TTarjanComponents::GetLongestComponent(lists), c.Want);
+  }
+  TObjectList<TVertexIdList> with_null;
+  with_null.Add(nullptr);
+  EXPECT_THROW((void)TTarjanComponents::GetLongestComponent(with_null),
+               qorvan::rtl::EArgumentOutOfRangeException);
+}
+
+TEST(TarjanComponents, AgreesWithLiteralSearchAndClosure) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 400; ++round) {
+    const std::int32_t n = std::uniform_int_distribution<std::int32_t>(1, 12)(rng);
+    const std::int32_t edges = std::uniform_int_distribution<std::int32_t>(0, 3 * n)(rng);
+    std::uniform_int_distribution<std::int32_t> vertex(0, n - 1);
+    auto g = std::make_unique<Graph>(n);
+    for (std::int32_t k = 0; k < edges; ++k) g->AddEdge(vertex(rng), vertex(rng));
+    const std::int32_t least = round % 3;
+    const std::int32_t from = vertex(rng);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+
+    TTarjanComponents t(*g, least);
+    t.GetStrongConnectedCompnents();
+    LiteralSearch lit(*g, least);
+    ASSERT_EQ(components(t), lit.result);
+    std::set<std::set<std::int32_t>> got;
+    for (const Ids& c : lit.result) got.insert(std::set<std::int32_t>(c.begin(), c.end()));
+    ASSERT_EQ(got, closure_components(*g, least));
+
+    t.Reset(from);
+    t.GetStrongConnectedCompnents();
+    LiteralSearch lit_sub(*t.Graph(), least);
+    ASSERT_EQ(components(t), lit_sub.result);
+    bool sole = lit_sub.result.size() == 1 &&
+                static_cast<std::int32_t>(lit_sub.result[0].size()) == t.Graph()->VertexCount() &&
+                lit_sub.top_low + 1 == static_cast<std::int32_t>(lit_sub.result[0].size());
+    for (std::size_t i = 0; sole && i < lit_sub.result[0].size(); ++i) {
+      sole = lit_sub.dfn[static_cast<std::size_t>(lit_sub.result[0][i])] ==
+             static_cast<std::int32_t>(i);
+    }
+    ASSERT_EQ(t.IsSoleCircuit(), sole);
+  }
+}
+
+TEST(TarjanComponents, HubRescanMatchesLiteral) {
+  // High degree with back edges: vertices return to the top many times.
+  auto g = std::make_unique<Graph>(300);
+  for (std::int32_t hub = 0; hub < 3; ++hub)
+    for (std::int32_t v = 3; v < 300; ++v) g->AddEdge(hub, (v * 7 + hub) % 297 + 3);
+  for (std::int32_t v = 3; v < 300; ++v) g->AddEdge(v, v % 3);
+  TTarjanComponents t(*g, 0);
+  t.GetStrongConnectedCompnents();
+  EXPECT_EQ(components(t), LiteralSearch(*g, 0).result);
+  EXPECT_EQ(t.SCCs().Count(), 1);
+}
+
+TEST(TarjanComponents, DeepCycleNeedsNoRecursion) {
+  const std::int32_t n = 1000000;
+  Graph g(n);
+  for (std::int32_t v = 0; v < n; ++v) g.AddEdgeNoErr(v, (v + 1) % n);
+  TTarjanComponents t(g, 1);
+  t.GetStrongConnectedCompnents();
+  ASSERT_EQ(t.SCCs().Count(), 1);
+  EXPECT_EQ(t.SCCs()[0]->Count(), n);
+  EXPECT_EQ((*t.SCCs()[0])[1], 1) << "walked as one path: discovery order";
+  EXPECT_TRUE(t.IsSoleCircuit());
+}
+
+TEST(TarjanComponents, TargetOutsideTheGraphRaisesAndChangesNothing) {
+  for (const std::int32_t bad : {3, -1}) {
+    SCOPED_TRACE(bad);
+    Graph g(3);
+    g.AddEdge(0, 1);
+    g.AddEdge(1, 0);
+    g.AddEdgeNoErr(2, bad);
+    TTarjanComponents t(g, 0);
+    EXPECT_THROW(t.GetStrongConnectedCompnents(), qorvan::rtl::EArgumentOutOfRangeException);
+    EXPECT_EQ(t.SCCs().Count(), 0) << "the component {0, 1} found first is undone";
+    EXPECT_FALSE(t.IsSoleCircuit());
+    // Once the list is repaired the search runs as on a fresh finder.
+    g.AdjList()[2]->Clear();
+    t.GetStrongConnectedCompnents();
+    EXPECT_EQ(components(t), (std::vector<Ids>{{0, 1}, {2}}));
+    EXPECT_EQ(components(t), LiteralSearch(g, 0).result);
+  }
+}
+
+TEST(TarjanComponents, GraphGrowingAfterCreate) {
+  Graph g(std::make_unique<Graph::TVertexList>(Graph::TVertexList{5, 6}));
+  g.AddEdge(0, 1);
+  TTarjanComponents t(g, 0);
+  t.GetStrongConnectedCompnents();
+  EXPECT_EQ(components(t), (std::vector<Ids>{{1}, {0}}));
+  g.AddVertex(7);
+  g.AddEdge(2, 0);
+  g.AddEdge(1, 2);  // joins nothing: 0 and 1 are already assigned
+  t.GetStrongConnectedCompnents();
+  EXPECT_EQ(components(t), (std::vector<Ids>{{1}, {0}, {2}}));
+}
+
+TEST(TarjanComponents, LowestIdComponentIntoItself) {
+  const auto g = make_graph(3, {{0, 1}, {1, 2}, {2, 0}});
+  TTarjanComponents t(*g, 1);
+  t.GetStrongConnectedCompnents();
+  TVertexIdList& own = *t.SCCs()[0];
+  EXPECT_EQ(t.GetLowestIdComponent(own), 0);
+  EXPECT_EQ(own.Vector(), (Ids{0, 1, 2, 0, 1, 2}));
+  EXPECT_FALSE(t.IsSoleCircuit()) << "the component no longer matches the graph";
+  own.SetCount(3);
+  own[2] = 99;
+  EXPECT_THROW((void)t.IsSoleCircuit(), qorvan::rtl::EArgumentOutOfRangeException);
+}
+
+}  // namespace
