@@ -65,6 +65,19 @@ std::string invalid_integer_message(char c) {
 
 }  // namespace
 
+void append_decimal(std::string& AOut, std::int64_t AValue) {
+  // Magnitude in unsigned arithmetic, so the minimum value does not overflow.
+  std::uint64_t rest = AValue < 0 ? 0 - static_cast<std::uint64_t>(AValue) : static_cast<std::uint64_t>(AValue);
+  char buf[20];
+  std::size_t at = sizeof buf;
+  do {
+    buf[--at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (AValue < 0) AOut.push_back('-');
+  AOut.append(buf + at, sizeof buf - at);
+}
+
 TBinary GetBinary(double x) noexcept {
   const auto bits = std::bit_cast<std::uint64_t>(x);
   TBinary out{};
@@ -149,7 +162,11 @@ void Pow(std::int32_t ABase, std::int32_t AExponent, TPowerTable& C) {
   C.Clear();
   TByteList cur{1};
   C.Add(std::make_unique<TByteList>(cur));
-  const std::unique_ptr<TByteList> base_digits = StringToList(std::to_string(ABase));
+  const std::unique_ptr<TByteList> base_digits = StringToList([ABase] {
+    std::string text;
+    append_decimal(text, ABase);
+    return text;
+  }());
   TByteList tmp;
   for (std::int32_t k = 0; k < AExponent; ++k) {
     Multiply(cur, *base_digits, tmp);
@@ -165,7 +182,7 @@ std::string ListToString(const TByteList& AList) {
     if (d <= 9) {
       out.push_back(static_cast<char>('0' + d));
     } else {
-      out += std::to_string(d);
+      append_decimal(out, d);
     }
   }
   return out;
@@ -227,7 +244,7 @@ std::string ConverToSciFormat(const std::string& S, std::int32_t ASignificantDig
   out.push_back('.');
   out.append(digits, 1);
   out.push_back('E');
-  out += std::to_string(x);
+  append_decimal(out, x);
   return out;
 }
 

@@ -20,6 +20,11 @@ using TPowerTable = CADUtils::TDoubleFormatter::TPowerTable;
 /// Platform text of a failed text-to-integer conversion ('%s' is the text).
 inline constexpr const char* kInvalidInteger = "'%s' is not a valid integer value";
 
+/// Appends the plain decimal text of AValue ("-" for negatives, no leading
+/// zeros). Written out here because the standard library's conversions
+/// would export their digit tables from the shared library.
+void append_decimal(std::string& AOut, std::int64_t AValue);
+
 /// The bits of x, element i holding bit 63 - i (element 0 the sign).
 [[nodiscard]] TBinary GetBinary(double x) noexcept;
 /// True when the fraction bits (elements 12..63) are all 0.

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "numtext/DigitList.hpp"
 #include "numtext/FormatterTables.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 
@@ -196,20 +196,15 @@ std::string format_finite(const FormatterState& AState, bool ANegative, std::uin
     }
   }
 
-  std::array<char, 24> exponent;
-  const auto [exp_end, ec] = std::to_chars(exponent.begin(), exponent.end(), x);
-  assert(ec == std::errc() && "exponent text");
-  const auto exp_len = static_cast<std::size_t>(exp_end - exponent.begin());
-
   std::string out;
-  out.reserve((ANegative ? 1 : 0) + static_cast<std::size_t>(keep + pad) + 2 + exp_len);
+  out.reserve((ANegative ? 1 : 0) + static_cast<std::size_t>(keep + pad) + 8);
   if (ANegative) out.push_back('-');
   out.push_back(digits[0]);
   out.push_back('.');
   out.append(digits.data() + 1, static_cast<std::size_t>(keep - 1));
   out.append(static_cast<std::size_t>(pad), '0');
   out.push_back('E');
-  out.append(exponent.data(), exp_len);
+  double_formatter::append_decimal(out, x);
   return out;
 }
 

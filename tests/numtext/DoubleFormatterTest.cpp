@@ -403,6 +403,10 @@ TEST_F(DoubleFormatterTest, PowListsAndTexts) {
   }
   EXPECT_EQ(c.Count(), 1);  // [1] was added before the base was converted
 
+  std::string text;
+  ops::append_decimal(text, std::numeric_limits<std::int64_t>::min());
+  ops::append_decimal(text, 0);
+  EXPECT_EQ(text, "-92233720368547758080");
   EXPECT_EQ(ops::ListToString(TByteList{4, 0, 8}), "408");
   EXPECT_EQ(ops::ListToString(TByteList{}), "");
   EXPECT_EQ(ops::ListToString(TByteList{1, 12}), "112");
