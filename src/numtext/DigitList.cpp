@@ -19,8 +19,9 @@ using Digits = std::vector<std::uint16_t>;
 
 // Replaces the content of AList with ADigits[AFrom..] in one step.
 void assign(TByteList& AList, const Digits& ADigits, std::size_t AFrom = 0) {
-  AList.SetCount(static_cast<std::int32_t>(ADigits.size() - AFrom));
-  std::copy(ADigits.begin() + static_cast<std::ptrdiff_t>(AFrom), ADigits.end(), AList.begin());
+  const std::size_t count = ADigits.size() - AFrom;
+  AList.SetCount(static_cast<std::int32_t>(count));
+  if (count != 0) std::copy_n(ADigits.data() + AFrom, count, &AList[0]);
 }
 
 bool all_digits(const Digits& AList) {
@@ -34,19 +35,21 @@ Digits multiply_schoolbook(const Digits& a, const Digits& b) {
   TByteList r;
   TByteList p;
   TByteList s;
+  Digits partial;
   for (std::size_t i = a.size(); i-- > 0;) {
-    p.Clear();
+    partial.clear();
     std::uint16_t carry = 0;
     for (std::size_t j = b.size(); j-- > 0;) {
       const std::uint64_t t = std::uint64_t{a[i]} * b[j] + carry;
-      p.Add(static_cast<std::uint16_t>(t % 10));
+      partial.push_back(static_cast<std::uint16_t>(t % 10));
       carry = static_cast<std::uint16_t>(t / 10);
     }
-    if (carry != 0) p.Add(carry);
-    p.Reverse();
-    for (std::size_t z = 0; z < a.size() - 1 - i; ++z) p.Add(0);
+    if (carry != 0) partial.push_back(carry);
+    std::reverse(partial.data(), partial.data() + partial.size());
+    for (std::size_t z = 0; z < a.size() - 1 - i; ++z) partial.push_back(0);
+    assign(p, partial);
     Add(r, p, s);
-    r = s;
+    std::swap(r, s);
   }
   return r.Vector();
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -27,7 +26,7 @@ LimbPowers::LimbPowers(std::uint32_t ABase, std::int32_t AExponent) {
   std::vector<std::uint32_t> cur{1};
   for (std::size_t k = 0; k < count; ++k) {
     FStart.push_back(static_cast<std::uint32_t>(FLimbs.size()));
-    FLimbs.insert(FLimbs.end(), cur.begin(), cur.end());
+    for (const std::uint32_t limb : cur) FLimbs.push_back(limb);
     std::uint64_t carry = 0;
     for (std::uint32_t& limb : cur) {
       const std::uint64_t t = std::uint64_t{limb} * ABase + carry;
@@ -74,8 +73,8 @@ std::int32_t limb_digits(std::uint32_t ALimb) noexcept {
 
 // Writes the ACount low decimal digits of ALimb (leading zeros included)
 // to AOut, most significant first.
-template <typename Out>
-void write_limb(std::uint32_t ALimb, std::int32_t ACount, Out AOut) {
+template <typename T>
+void write_limb(std::uint32_t ALimb, std::int32_t ACount, T* AOut) {
   for (std::int32_t i = ACount; i-- > 0;) {
     AOut[i] = static_cast<std::uint8_t>(ALimb % 10);
     ALimb /= 10;
@@ -86,15 +85,15 @@ TDoubleFormatter::TPowerTable expand(const LimbPowers& APowers) {
   TDoubleFormatter::TPowerTable table;
   table.SetCapacity(APowers.Count());
   for (std::int32_t k = 0; k < APowers.Count(); ++k) {
-    const std::span<const std::uint32_t> p = APowers.Power(k);
-    const auto top = static_cast<std::int32_t>(p.size()) - 1;
-    const std::int32_t lead = limb_digits(p.back());
+    const LimbPowers::Limbs p = APowers.Power(k);
+    const std::size_t top = p.Size - 1;
+    const std::int32_t lead = limb_digits(p.Data[top]);
     auto list = std::make_unique<TDoubleFormatter::TByteList>();
-    list->SetCount(lead + 9 * top);
-    auto it = list->begin();
-    write_limb(p.back(), lead, it);
-    it += lead;
-    for (std::int32_t i = top; i-- > 0; it += 9) write_limb(p[static_cast<std::size_t>(i)], 9, it);
+    list->SetCount(lead + 9 * static_cast<std::int32_t>(top));
+    std::uint16_t* out = &(*list)[0];
+    write_limb(p.Data[top], lead, out);
+    out += lead;
+    for (std::size_t i = top; i-- > 0; out += 9) write_limb(p.Data[i], 9, out);
     table.Add(std::move(list));
   }
   return table;
@@ -133,9 +132,8 @@ constexpr std::size_t kMaxDigits = 9 * kMaxLimbs;
 // result.
 std::string format_finite(const FormatterState& AState, bool ANegative, std::uint64_t m,
                           std::int32_t e, std::int32_t N) {
-  const std::span<const std::uint32_t> power =
-      e >= 0 ? AState.Limb2.Power(e) : AState.Limb5.Power(-e);
-  assert(power.size() + 2 <= kMaxLimbs && "power beyond the product buffer");
+  const LimbPowers::Limbs power = e >= 0 ? AState.Limb2.Power(e) : AState.Limb5.Power(-e);
+  assert(power.Size + 2 <= kMaxLimbs && "power beyond the product buffer");
 
   // d := m x power, with m split into two base-10^9 limbs so that every
   // partial sum fits 64 bits (below 1.01e18).
@@ -145,7 +143,8 @@ std::string format_finite(const FormatterState& AState, bool ANegative, std::uin
   std::uint64_t carry = 0;
   std::uint64_t prev = 0;
   std::size_t len = 0;
-  for (const std::uint32_t p : power) {
+  for (std::size_t i = 0; i < power.Size; ++i) {
+    const std::uint64_t p = power.Data[i];
     const std::uint64_t t = m_lo * p + m_hi * prev + carry;
     d[len++] = static_cast<std::uint32_t>(t % LimbPowers::kLimbBase);
     carry = t / LimbPowers::kLimbBase;
@@ -163,11 +162,11 @@ std::string format_finite(const FormatterState& AState, bool ANegative, std::uin
 
   std::array<char, kMaxDigits> digits;
   std::array<std::uint8_t, 9> chunk;
-  write_limb(d[len - 1], lead, chunk.begin());
+  write_limb(d[len - 1], lead, chunk.data());
   std::int64_t got = 0;
   for (std::int32_t i = 0; i < lead; ++i) digits[static_cast<std::size_t>(got++)] = static_cast<char>('0' + chunk[static_cast<std::size_t>(i)]);
   for (std::size_t limb = len - 1; got < want && limb-- > 0;) {
-    write_limb(d[limb], 9, chunk.begin());
+    write_limb(d[limb], 9, chunk.data());
     for (const std::uint8_t c : chunk) digits[static_cast<std::size_t>(got++)] = static_cast<char>('0' + c);
   }
 

@@ -2,7 +2,6 @@
 #define QORVAN_SRC_NUMTEXT_FORMATTERTABLES_HPP
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace qorvan::detail {
@@ -25,9 +24,14 @@ class LimbPowers {
   [[nodiscard]] std::int32_t Count() const noexcept {
     return static_cast<std::int32_t>(FStart.size()) - 1;
   }
+  /// The limbs of one power, least significant first.
+  struct Limbs {
+    const std::uint32_t* Data;
+    std::size_t Size;
+  };
   /// The limbs of base^k, 0 <= k < Count() (unchecked: callers compute k
   /// from a double's exponent, which the table covers).
-  [[nodiscard]] std::span<const std::uint32_t> Power(std::int32_t k) const noexcept {
+  [[nodiscard]] Limbs Power(std::int32_t k) const noexcept {
     const auto at = static_cast<std::size_t>(k);
     return {FLimbs.data() + FStart[at], FStart[at + 1] - FStart[at]};
   }
