@@ -109,12 +109,14 @@ Big big_mul(const Big& a, const Big& b) {
 }
 
 std::string big_text(const Big& a) {
-  std::string s = std::to_string(a.back());
-  for (std::size_t i = a.size() - 1; i-- > 0;) {
-    const std::string part = std::to_string(a[i]);
-    s += std::string(4 - part.size(), '0') + part;
+  std::string s(4 * a.size(), '0');
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::uint32_t limb = a[i];
+    for (std::size_t k = 0; k < 4; ++k, limb /= 10) {
+      s[s.size() - 1 - 4 * i - k] = static_cast<char>('0' + limb % 10);
+    }
   }
-  return s;
+  return s.substr(std::min(s.find_first_not_of('0'), s.size() - 1));
 }
 
 const std::vector<Big>& ref_powers(std::uint32_t ABase) {
@@ -163,6 +165,7 @@ std::string ref_sci(const std::string& S, int N) {
   const std::size_t dot = S.find('.');
   long x = S.substr(0, dot) == "0" ? 1 - static_cast<long>(first) : static_cast<long>(dot) - 1;
   std::string all;
+  all.reserve(S.size());
   for (std::size_t i = first; i < S.size(); ++i) {
     if (S[i] != '.') all.push_back(S[i]);
   }
@@ -213,9 +216,11 @@ std::string digit_list_format(double AValue, std::int32_t N) {
     TByteList frac{0};
     TByteList int_part;
     TByteList sum;
-    auto padded = [&](int k) {
-      TByteList t = *pow5[k];
-      while (t.Count() < k) t.Insert(0, 0);
+    auto padded = [&](int k) {  // 5^k with leading zeros to k digits
+      const TByteList& p = *pow5[k];
+      TByteList t;
+      for (int z = p.Count(); z < k; ++z) t.Add(0);
+      t.AddRange(p);
       return t;
     };
     if (normal && e_big < 0) {
@@ -511,27 +516,37 @@ TEST_F(DoubleFormatterTest, FixedPointTextOfTheDesign) {
 }
 
 TEST_F(DoubleFormatterTest, AgreesWithExactReference) {
+  // Every hard value with every N from -1 to 70; random bit patterns (a
+  // fifth of them subnormal) with two random N each.
   std::mt19937_64 gen(20240607);
-  std::vector<std::pair<double, int>> inputs;
-  for (const double v : hard_values()) {
-    for (int n = -1; n <= 70; ++n) inputs.emplace_back(v, n);
-  }
-  for (int i = 0; i < 20000; ++i) {
+  std::vector<std::pair<double, std::vector<int>>> inputs;
+  std::vector<int> all_n;
+  for (int n = -1; n <= 70; ++n) all_n.push_back(n);
+  for (const double v : hard_values()) inputs.emplace_back(v, all_n);
+  while (inputs.size() < 15000) {
     double v = from_bits(gen());
+    if (inputs.size() % 5 == 0) v = from_bits(gen() >> 12);  // subnormals and zeros
     if (std::isnan(v) || std::isinf(v)) continue;
-    if (i % 5 == 0) v = from_bits(gen() >> 12);  // subnormals and zeros
-    inputs.emplace_back(v, static_cast<int>(gen() % 72) - 1);
+    inputs.emplace_back(v, std::vector<int>{static_cast<int>(gen() % 72) - 1,
+                                            static_cast<int>(gen() % 20) + 1});
   }
-  for (const auto& [v, n] : inputs) {
-    const std::string want = ref_format(v, n);
-    ASSERT_EQ(Formatter->FormatDoubleBySignificantDigits(v, n), want)
-        << std::hexfloat << v << " N=" << n;
+  std::size_t compared = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto& [v, ns] = inputs[i];
+    const std::string sign = std::signbit(v) ? "-" : "";
+    const std::string fixed = ref_fixed_point(std::fabs(v));
+    for (const int n : ns) {
+      const std::string want = sign + ref_sci(fixed, n);
+      ASSERT_EQ(Formatter->FormatDoubleBySignificantDigits(v, n), want)
+          << std::hexfloat << v << " N=" << n;
+      ++compared;
+      // The design's own digit-list steps give the same texts.
+      if (i % 151 == 0) {
+        ASSERT_EQ(digit_list_format(v, n), want) << std::hexfloat << v << " N=" << n;
+      }
+    }
   }
-  // The design's own digit-list steps give the same texts.
-  for (std::size_t i = 0; i < inputs.size(); i += 97) {
-    const auto& [v, n] = inputs[i];
-    ASSERT_EQ(digit_list_format(v, n), ref_format(v, n)) << std::hexfloat << v << " N=" << n;
-  }
+  EXPECT_GT(compared, 40000U);
 }
 
 // ---------------------------------------------------------------------------
