@@ -58,18 +58,18 @@ class QORVAN_API TDoubleFormatter : public rtl::TObject {
   /// Value in scientific notation with SignificantDigitCount (N) digits,
   /// rounded from its exact decimal value (halves away from zero):
   /// "1.235E2", "1.E0" for N = 1, "-0.0E0", "INF", "-INF", "NAN" (every NaN).
-  /// N larger than the exact digits pads with zeros; N <= 0 gives every digit
-  /// of the exact fixed-point expansion, unrounded. Raises rtl::Exception
+  /// N larger than the exact digits pads with zeros (the text grows with N);
+  /// N <= 0 gives every digit of the exact fixed-point expansion, unrounded. Raises rtl::Exception
   /// (messages::DoubleFormatterNoTables) after the module's last Finalize.
   /// Cost: linear in the value's exact decimal length (at most 768 digits).
   [[nodiscard]] std::string FormatDoubleBySignificantDigits(
       double Value, std::int32_t SignificantDigitCount) const;
 
-  /// The table of powers of two, or null while the module is not
-  /// initialised. Read-only: it is shared by every formatter.
+  /// The table of powers of two (item k holds 2^k), or null while the
+  /// module is not initialised. Empty until the first construction has
+  /// returned, then complete and unchanged until the last Finalize.
   [[nodiscard]] static const TPowerTable* Pow2() noexcept;
-  /// The table of powers of five, or null while the module is not
-  /// initialised. Read-only: it is shared by every formatter.
+  /// The table of powers of five (item k holds 5^k); as Pow2.
   [[nodiscard]] static const TPowerTable* Pow5() noexcept;
 };
 
