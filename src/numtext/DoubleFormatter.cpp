@@ -72,11 +72,12 @@ std::int32_t limb_digits(std::uint32_t ALimb) noexcept {
 }
 
 // Writes the ACount low decimal digits of ALimb (leading zeros included)
-// to AOut, most significant first.
+// to AOut, most significant first, as digit values or, with AZero = '0', as
+// characters.
 template <typename T>
-void write_limb(std::uint32_t ALimb, std::int32_t ACount, T* AOut) {
+void write_limb(std::uint32_t ALimb, std::int32_t ACount, T* AOut, T AZero) {
   for (std::int32_t i = ACount; i-- > 0;) {
-    AOut[i] = static_cast<std::uint8_t>(ALimb % 10);
+    AOut[i] = static_cast<T>(static_cast<std::uint32_t>(AZero) + ALimb % 10);
     ALimb /= 10;
   }
 }
@@ -91,9 +92,9 @@ TDoubleFormatter::TPowerTable expand(const LimbPowers& APowers) {
     auto list = std::make_unique<TDoubleFormatter::TByteList>();
     list->SetCount(lead + 9 * static_cast<std::int32_t>(top));
     std::uint16_t* out = &(*list)[0];
-    write_limb(p.Data[top], lead, out);
+    write_limb<std::uint16_t>(p.Data[top], lead, out, 0);
     out += lead;
-    for (std::size_t i = top; i-- > 0; out += 9) write_limb(p.Data[i], 9, out);
+    for (std::size_t i = top; i-- > 0; out += 9) write_limb<std::uint16_t>(p.Data[i], 9, out, 0);
     table.Add(std::move(list));
   }
   return table;
@@ -126,7 +127,7 @@ constexpr std::size_t kMaxDigits = 9 * kMaxLimbs;
 
 // A finite nonzero double is m x 2^e; its exact decimal digits are those of
 // m x 2^e (e >= 0) or of m x 5^-e, the point then -e digits from the right.
-// The fixed-point text the design cuts from is exactly these digits followed
+// The fixed-point text that ConverToSciFormat cuts is exactly these digits followed
 // by one "0" (its fraction is one place wider than the exact expansion), so
 // the significant digits, the exponent and that one zero determine every
 // result.
@@ -160,37 +161,35 @@ std::string format_finite(const FormatterState& AState, bool ANegative, std::uin
   std::int64_t x = total - 1 + std::min(e, 0);
   const std::int64_t want = N >= 1 ? std::min<std::int64_t>(std::int64_t{N} + 1, total) : total;
 
+  // The first `want` digits as characters (whole limbs, so possibly more).
   std::array<char, kMaxDigits> digits;
-  std::array<std::uint8_t, 9> chunk;
-  write_limb(d[len - 1], lead, chunk.data());
-  std::int64_t got = 0;
-  for (std::int32_t i = 0; i < lead; ++i) digits[static_cast<std::size_t>(got++)] = static_cast<char>('0' + chunk[static_cast<std::size_t>(i)]);
-  for (std::size_t limb = len - 1; got < want && limb-- > 0;) {
-    write_limb(d[limb], 9, chunk.data());
-    for (const std::uint8_t c : chunk) digits[static_cast<std::size_t>(got++)] = static_cast<char>('0' + c);
+  char* const first = digits.data();
+  char* at = first;
+  write_limb(d[len - 1], lead, at, '0');
+  at += lead;
+  for (std::size_t limb = len - 1; at - first < want && limb-- > 0; at += 9) {
+    write_limb(d[limb], 9, at, '0');
   }
 
   // Mantissa digits: N of them (padded with zeros, rounded on the first
   // dropped digit), or for N <= 0 all digits plus the fixed-point text's
   // final zero.
-  std::int64_t keep = 0;
+  std::int64_t keep = total;
   std::int64_t pad = 0;
   if (N <= 0) {
-    keep = total;
     pad = 1;
   } else if (N >= total) {
-    keep = total;
     pad = N - total;
   } else {
     keep = N;
-    if (digits[static_cast<std::size_t>(N)] >= '5') {
-      std::int64_t i = N - 1;
-      while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
-      if (i < 0) {
-        digits[0] = '1';
+    if (first[N] >= '5') {
+      at = first + N;
+      while (at != first && at[-1] == '9') *--at = '0';
+      if (at == first) {
+        *first = '1';  // 99..9 + 1: one digit more, the last one dropped
         ++x;
       } else {
-        ++digits[static_cast<std::size_t>(i)];
+        ++at[-1];
       }
     }
   }
@@ -198,9 +197,9 @@ std::string format_finite(const FormatterState& AState, bool ANegative, std::uin
   std::string out;
   out.reserve((ANegative ? 1 : 0) + static_cast<std::size_t>(keep + pad) + 8);
   if (ANegative) out.push_back('-');
-  out.push_back(digits[0]);
+  out.push_back(*first);
   out.push_back('.');
-  out.append(digits.data() + 1, static_cast<std::size_t>(keep - 1));
+  out.append(first + 1, static_cast<std::size_t>(keep - 1));
   out.append(static_cast<std::size_t>(pad), '0');
   out.push_back('E');
   double_formatter::append_decimal(out, x);

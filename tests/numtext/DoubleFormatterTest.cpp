@@ -198,7 +198,7 @@ std::string ref_format(double AValue, int N) {
   return sign + ref_sci(ref_fixed_point(std::fabs(AValue)), N);
 }
 
-// The design's own formatting steps on the digit-list tables: every set
+// Formatting step by step on the digit-list tables: every set
 // fraction bit adds one table entry to the integer or the fraction part.
 std::string digit_list_format(double AValue, std::int32_t N) {
   const TPowerTable& pow2 = *TDoubleFormatter::Pow2();
@@ -501,8 +501,8 @@ TEST_F(DoubleFormatterTest, WorkedResults) {
   }
 }
 
-TEST_F(DoubleFormatterTest, FixedPointTextOfTheDesign) {
-  // The fixed-point text that the design's steps build, for the examples given.
+TEST_F(DoubleFormatterTest, FixedPointText) {
+  // The fixed-point text (integer digits, ".", fixed-width fraction).
   EXPECT_EQ(ref_fixed_point(0.1), "0.100000000000000005551115123125782702118158340454101562500");
   EXPECT_EQ(ref_fixed_point(3.0), "3." + std::string(52, '0'));
   EXPECT_EQ(ref_fixed_point(std::ldexp(1.0, 52)), "4503599627370496.0");
@@ -540,7 +540,7 @@ TEST_F(DoubleFormatterTest, AgreesWithExactReference) {
       ASSERT_EQ(Formatter->FormatDoubleBySignificantDigits(v, n), want)
           << std::hexfloat << v << " N=" << n;
       ++compared;
-      // The design's own digit-list steps give the same texts.
+      // Adding digit-list table entries step by step gives the same texts.
       if (i % 151 == 0) {
         ASSERT_EQ(digit_list_format(v, n), want) << std::hexfloat << v << " N=" << n;
       }
