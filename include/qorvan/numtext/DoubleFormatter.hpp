@@ -59,10 +59,11 @@ class QORVAN_API TDoubleFormatter : public rtl::TObject {
   /// rounded from its exact decimal value (halves away from zero):
   /// "1.235E2", "1.E0" for N = 1, "-0.0E0", "INF", "-INF", "NAN" (every NaN).
   /// N larger than the exact digits pads with zeros (the text grows with N);
-  /// N <= 0 gives every digit of the exact fixed-point expansion, unrounded. Raises rtl::Exception
-  /// (messages::DoubleFormatterNoTables) after the module's last Finalize; a
-  /// formatter that outlives a Finalize and a new Initialize fills the new
-  /// tables first. Cost: linear in the value's exact decimal length (at most 768 digits).
+  /// N <= 0 gives every digit of the exact fixed-point expansion, unrounded.
+  /// Raises rtl::Exception (messages::DoubleFormatterNoTables) after the
+  /// module's last Finalize; a formatter that outlives a Finalize and a new
+  /// Initialize fills the new tables first. Cost: linear in the value's
+  /// exact decimal length (at most 768 digits).
   [[nodiscard]] std::string FormatDoubleBySignificantDigits(
       double Value, std::int32_t SignificantDigitCount) const;
 
