@@ -513,6 +513,15 @@ TEST_F(DoubleFormatterTest, FixedPointText) {
   EXPECT_EQ(tiny.substr(tiny.size() - 7), "50E-324");
   const std::string big = Formatter->FormatDoubleBySignificantDigits(DBL_MAX, -1);
   EXPECT_EQ(big.size(), 310U + 1 + 4);
+  // Extreme digit counts: every N <= 0 is the same; a very large N pads.
+  EXPECT_EQ(Formatter->FormatDoubleBySignificantDigits(0.1, INT32_MIN),
+            Formatter->FormatDoubleBySignificantDigits(0.1, 0));
+  const std::string wide = Formatter->FormatDoubleBySignificantDigits(-0.1, 100000);
+  ASSERT_EQ(wide.size(), 1 + 100000 + 1 + 3U);
+  const std::string exact = "-1.000000000000000055511151231257827021181583404541015625";
+  EXPECT_EQ(wide.substr(0, exact.size()), exact);
+  EXPECT_EQ(wide.find_first_not_of('0', exact.size()), wide.size() - 3);
+  EXPECT_EQ(wide.substr(wide.size() - 3), "E-1");
 }
 
 TEST_F(DoubleFormatterTest, AgreesWithExactReference) {
