@@ -15,6 +15,7 @@ void work_frame();
 void work_lists();
 void work_knapsack();
 void work_graphs();
+void work_numtext();
 
 }  // namespace host
 

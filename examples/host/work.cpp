@@ -24,5 +24,6 @@ extern "C" __attribute__((visibility("default"))) int qorvan_host_work() {
   host::work_lists();
   host::work_knapsack();
   host::work_graphs();
+  host::work_numtext();
   return host::g_failures;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qorvan/export.h"
@@ -10,30 +11,68 @@
 #include "qorvan/rtl/Object.hpp"
 #include "qorvan/rtl/ObjectList.hpp"
 
+namespace qorvan::messages {
+/// Raised (as rtl::Exception) by TDoubleFormatter when the module has not
+/// been initialised or has been finalised: its power tables do not exist.
+inline constexpr const char* DoubleFormatterNoTables =
+    "TDoubleFormatter: power tables not available (module not initialized)";
+}  // namespace qorvan::messages
+
 namespace qorvan::CADUtils {
 
 /// Exact decimal text of doubles, built on two class-level tables of
 /// decimal digit lists (powers of two and of five). The module's start-up
-/// creates the tables empty; its last shut-down frees them.
+/// creates the tables empty; the first construction fills them (once, safe
+/// against concurrent first constructions); the module's last shut-down
+/// frees them. After that, any number of formatters may be created and used
+/// from any number of threads at once. Formatting must not overlap with the
+/// module's Initialize or Finalize.
 class QORVAN_API TDoubleFormatter : public rtl::TObject {
  public:
   /// Decimal digits 0..9, one per element, most significant first.
   class QORVAN_API TByteList : public rtl::TList<std::uint16_t> {
    public:
     using rtl::TList<std::uint16_t>::TList;
+    TByteList() = default;
+    TByteList(const TByteList&) = default;
+    TByteList(TByteList&&) noexcept = default;
+    TByteList& operator=(const TByteList&) = default;
+    TByteList& operator=(TByteList&&) noexcept = default;
     ~TByteList() override;
   };
-  /// Element i holds bit 63 - i of a double's representation.
+  /// Element i holds bit 63 - i of a double's representation (element 0 is
+  /// the sign, 1..11 the biased exponent, 12..63 the fraction bits).
   using TBinary = std::array<std::uint8_t, 64>;
   using TData = std::vector<double>;
   using TPowerTable = rtl::TObjectList<TByteList>;
 
-  /// The table of powers of two, or null while the module is not
-  /// initialised.
-  [[nodiscard]] static TPowerTable* Pow2() noexcept;
-  /// The table of powers of five, or null while the module is not
-  /// initialised.
-  [[nodiscard]] static TPowerTable* Pow5() noexcept;
+  /// Fills Pow2 (2^0..2^1024) and Pow5 (5^0..5^1076) when they are still
+  /// empty; later constructions find them filled and do nothing. Raises
+  /// rtl::Exception (messages::DoubleFormatterNoTables) when the module is
+  /// not initialised; out of memory propagates and leaves the tables empty.
+  TDoubleFormatter();
+  ~TDoubleFormatter() override;
+  TDoubleFormatter(const TDoubleFormatter&) = default;
+  TDoubleFormatter& operator=(const TDoubleFormatter&) = default;
+
+  /// Value in scientific notation with SignificantDigitCount (N) digits,
+  /// rounded from its exact decimal value (halves away from zero):
+  /// "1.235E2", "1.E0" for N = 1, "-0.0E0", "INF", "-INF", "NAN" (every NaN).
+  /// N larger than the exact digits pads with zeros (the text grows with N);
+  /// N <= 0 gives every digit of the exact fixed-point expansion, unrounded.
+  /// Raises rtl::Exception (messages::DoubleFormatterNoTables) after the
+  /// module's last Finalize; a formatter that outlives a Finalize and a new
+  /// Initialize fills the new tables first. Cost: linear in the value's
+  /// exact decimal length (at most 768 digits).
+  [[nodiscard]] std::string FormatDoubleBySignificantDigits(
+      double Value, std::int32_t SignificantDigitCount) const;
+
+  /// The table of powers of two (item k holds 2^k), or null while the
+  /// module is not initialised. Empty until the first construction has
+  /// returned, then complete and unchanged until the last Finalize.
+  [[nodiscard]] static const TPowerTable* Pow2() noexcept;
+  /// The table of powers of five (item k holds 5^k); as Pow2.
+  [[nodiscard]] static const TPowerTable* Pow5() noexcept;
 };
 
 }  // namespace qorvan::CADUtils
