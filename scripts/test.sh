@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test: the normal build, the address+undefined sanitizer build and the
-# thread sanitizer build, each built from scratch and run with CTest.
-# QORVAN_PRESETS="default asan" narrows the set.
+# thread sanitizer build, each run with CTest, then every fuzz target for a
+# few seconds. QORVAN_PRESETS="default asan" narrows the builds;
+# QORVAN_FUZZ_SECONDS sets the fuzzing time per target (0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,3 +17,8 @@ for preset in $presets; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+fuzz_seconds=${QORVAN_FUZZ_SECONDS:-10}
+if [ "$fuzz_seconds" != 0 ]; then
+  echo "=== fuzz (${fuzz_seconds}s per target) ==="
+  bash scripts/fuzz.sh "$fuzz_seconds"
+fi
