@@ -11,14 +11,34 @@ presets=${QORVAN_PRESETS:-default asan tsan}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for preset in $presets; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" | tee "$log"
+  # "100% tests passed, 0 tests failed out of 96"
+  total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  passed=$((passed + ${total:-0} - ${bad:-0}))
+  failed=$((failed + ${bad:-0}))
 done
 fuzz_seconds=${QORVAN_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" != 0 ]; then
   echo "=== fuzz (${fuzz_seconds}s per target) ==="
-  bash scripts/fuzz.sh "$fuzz_seconds"
+  set +e
+  bash scripts/fuzz.sh "$fuzz_seconds" | tee "$log"
+  rc=${PIPESTATUS[0]}
+  set -e
+  ok=$(grep -c 'no finding$' "$log" || true)
+  found=$(grep -c 'FINDING' "$log" || true)
+  # A failure without a finding (the fuzz build broke) counts as one.
+  if [ "$rc" -ne 0 ] && [ "$found" -eq 0 ]; then found=1; fi
+  passed=$((passed + ok))
+  failed=$((failed + found))
 fi
+echo "all: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
