@@ -1,0 +1,57 @@
+#include "qorvan/rtl/Thread.hpp"
+
+#include <chrono>
+#include <string>
+#include <system_error>
+
+#include "qorvan/rtl/Exceptions.hpp"
+
+namespace qorvan::rtl {
+
+TThread::~TThread() {
+  Terminate();
+  WaitFor();
+}
+
+void TThread::Start() {
+  const std::lock_guard<std::mutex> guard(FJoinLock);
+  if (FStarted.load(std::memory_order_relaxed)) throw Exception(messages::ThreadStartError);
+  try {
+    FThread = std::thread(&TThread::run, this);
+  } catch (const std::system_error& e) {
+    std::string text = messages::ThreadCreateError;
+    text.replace(text.find("%s"), 2, e.what());
+    throw Exception(std::move(text));
+  }
+  FStarted.store(true, std::memory_order_release);
+}
+
+void TThread::Terminate() noexcept { FTerminated.store(true, std::memory_order_release); }
+
+void TThread::WaitFor() {
+  const std::lock_guard<std::mutex> guard(FJoinLock);
+  if (!FThread.joinable()) return;
+  if (FThread.get_id() == std::this_thread::get_id()) throw Exception(messages::ThreadWaitForSelf);
+  FThread.join();
+}
+
+std::exception_ptr TThread::FatalException() const {
+  const std::lock_guard<std::mutex> guard(FLock);
+  return FFatalException;
+}
+
+void TThread::Sleep(std::uint32_t AMilliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds));
+}
+
+void TThread::run() noexcept {
+  try {
+    Execute();
+  } catch (...) {
+    const std::lock_guard<std::mutex> guard(FLock);
+    FFatalException = std::current_exception();
+  }
+  FFinished.store(true, std::memory_order_release);
+}
+
+}  // namespace qorvan::rtl
