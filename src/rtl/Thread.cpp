@@ -29,9 +29,13 @@ void TThread::Start() {
 void TThread::Terminate() noexcept { FTerminated.store(true, std::memory_order_release); }
 
 void TThread::WaitFor() {
+  // Checked before taking the lock: another thread may hold it while it
+  // waits for this one.
+  if (FThreadId.load(std::memory_order_acquire) == std::this_thread::get_id()) {
+    throw Exception(messages::ThreadWaitForSelf);
+  }
   const std::lock_guard<std::mutex> guard(FJoinLock);
   if (!FThread.joinable()) return;
-  if (FThread.get_id() == std::this_thread::get_id()) throw Exception(messages::ThreadWaitForSelf);
   FThread.join();
 }
 
@@ -45,6 +49,7 @@ void TThread::Sleep(std::uint32_t AMilliseconds) {
 }
 
 void TThread::run() noexcept {
+  FThreadId.store(std::this_thread::get_id(), std::memory_order_release);
   try {
     Execute();
   } catch (...) {

@@ -70,6 +70,7 @@ class QORVAN_API TThread : public TObject {
   mutable std::mutex FLock;  // guards FFatalException
   std::thread FThread;
   std::exception_ptr FFatalException;
+  std::atomic<std::thread::id> FThreadId{};  // set by the thread itself first
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
