@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qorvan/rtl/Exceptions.hpp"
+#include "qorvan/rtl/Format.hpp"
 
 namespace qorvan::rtl {
 
@@ -18,7 +19,7 @@ constexpr int kDiskFull = 101;
 [[noreturn]] void raise_io(int ACode) {
   if (ACode == kDiskFull) throw EInOutError(messages::DiskFull, ACode);
   std::string text = messages::InOutError;
-  text.replace(text.find("%d"), 2, std::to_string(ACode));
+  text.replace(text.find("%d"), 2, IntToStr(std::int32_t{ACode}));
   throw EInOutError(std::move(text), ACode);
 }
 

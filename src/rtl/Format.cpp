@@ -12,6 +12,18 @@ namespace qorvan::rtl {
 
 namespace {
 
+// Written out by hand: the standard integer to_chars would instantiate
+// templates of the standard library in this module's exported surface.
+std::string digits_of(std::uint64_t AValue, unsigned ABase) {
+  char buf[24];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = "0123456789ABCDEF"[AValue % ABase];
+    AValue /= ABase;
+  } while (AValue != 0);
+  return std::string(p, buf + sizeof buf);
+}
+
 // A finite decimal value 0.D1D2D3... x 10^Exponent (Digits without trailing
 // zeros; empty for zero), or a special text (NAN, INF, -INF).
 struct TDecimal {
@@ -47,7 +59,13 @@ TDecimal decimal_of(double AValue) {
     ++p;
   }
   std::int32_t e10 = 0;
-  if (p < end) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, e10);
+  if (p < end) {
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    for (; p < end; ++p) e10 = e10 * 10 + (*p - '0');
+    if (negative) e10 = -e10;
+  }
   d.Exponent = e10 + 1;
   while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
   return d;
@@ -59,7 +77,7 @@ TDecimal decimal_of(TCurrency AValue) {
   const std::uint64_t mag = d.Negative ? 0 - static_cast<std::uint64_t>(AValue.Scaled)
                                        : static_cast<std::uint64_t>(AValue.Scaled);
   if (mag == 0) return d;
-  d.Digits = std::to_string(mag);
+  d.Digits = digits_of(mag, 10);
   d.Exponent = static_cast<std::int32_t>(d.Digits.size()) - 4;
   while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
   return d;
@@ -102,7 +120,8 @@ std::string exponent_text(std::int32_t AExp, std::int32_t AMinDigits, bool APlus
   } else if (APlus) {
     s += '+';
   }
-  std::string digits = std::to_string(AExp < 0 ? -static_cast<std::int64_t>(AExp) : AExp);
+  std::string digits =
+      digits_of(static_cast<std::uint64_t>(AExp < 0 ? -static_cast<std::int64_t>(AExp) : AExp), 10);
   if (static_cast<std::int32_t>(digits.size()) < AMinDigits) {
     digits.insert(0, static_cast<std::size_t>(AMinDigits) - digits.size(), '0');
   }
@@ -255,15 +274,6 @@ void append_utf8(std::string& AOut, char32_t ACode) {
   }
 }
 
-std::string digits_of(std::uint64_t AValue, unsigned ABase) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, AValue, static_cast<int>(ABase));
-  std::string s(buf, res.ptr);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 // The error texts quote the format string's first 31 UTF-16 code units.
 [[noreturn]] void format_error(const char* AMessage, std::string_view AFormat) {
@@ -276,8 +286,12 @@ std::string digits_of(std::uint64_t AValue, unsigned ABase) {
 
 }  // namespace
 
-std::string IntToStr(std::int32_t AValue) { return std::to_string(AValue); }
-std::string IntToStr(std::int64_t AValue) { return std::to_string(AValue); }
+std::string IntToStr(std::int32_t AValue) { return IntToStr(std::int64_t{AValue}); }
+std::string IntToStr(std::int64_t AValue) {
+  const std::uint64_t mag =
+      AValue < 0 ? 0 - static_cast<std::uint64_t>(AValue) : static_cast<std::uint64_t>(AValue);
+  return AValue < 0 ? "-" + digits_of(mag, 10) : digits_of(mag, 10);
+}
 
 std::string BoolToStr(bool AValue, bool AUseBoolStrs) {
   if (AUseBoolStrs) return AValue ? "True" : "False";

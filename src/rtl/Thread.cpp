@@ -17,7 +17,9 @@ void TThread::Start() {
   const std::lock_guard<std::mutex> guard(FJoinLock);
   if (FStarted.load(std::memory_order_relaxed)) throw Exception(messages::ThreadStartError);
   try {
-    FThread = std::thread(&TThread::run, this);
+    // A closure type local to this file keeps the std::thread state
+    // class out of the module's exported symbols.
+    FThread = std::thread([this] { run(); });
   } catch (const std::system_error& e) {
     std::string text = messages::ThreadCreateError;
     text.replace(text.find("%s"), 2, e.what());

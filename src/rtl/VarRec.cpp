@@ -38,13 +38,6 @@ std::string unqualified_name(const std::type_info& AInfo) {
   return name.substr(start);
 }
 
-template <typename T, typename V>
-const T& get_or_raise(const V& AValue) {
-  const T* const p = std::get_if<T>(&AValue);
-  if (p == nullptr) throw EInvalidCast();
-  return *p;
-}
-
 }  // namespace
 
 TShortString::TShortString(std::string_view AText) noexcept {
@@ -56,111 +49,73 @@ TShortString::TShortString(std::string_view AText) noexcept {
 std::string TClass::ClassName() const { return FInfo ? unqualified_name(*FInfo) : std::string(); }
 
 std::string TVariant::AsString() const {
-  switch (Kind()) {
+  switch (FKind) {
     case TKind::Empty:
       return {};
     case TKind::Null:
       throw EConvertError(messages::VariantNullToString);
     case TKind::Boolean:
-      return BoolToStr(std::get<bool>(FValue), true);
+      return BoolToStr(FScalar.B, true);
     case TKind::Integer:
-      return IntToStr(std::get<std::int64_t>(FValue));
+      return IntToStr(FScalar.I);
     case TKind::Double:
-      return FloatToStr(std::get<double>(FValue));
+      return FloatToStr(FScalar.D);
     case TKind::Currency:
-      return CurrToStr(std::get<TCurrency>(FValue));
+      return CurrToStr(TCurrency{FScalar.I});
     case TKind::String:
-      return std::get<std::string>(FValue);
+      return FText;
   }
   return {};
 }
 
-TVarRec TVarRec::OfType(std::uint8_t AVType) {
+TVarRec TVarRec::OfType(std::uint8_t AVType) noexcept {
+  // Every member starts zeroed or empty; only the tag differs.
   TVarRec r;
+  r.FVType = AVType;
   switch (AVType) {
-    case vtInteger: r = TVarRec(std::int32_t{0}); break;
-    case vtBoolean: r = TVarRec(false); break;
-    case vtChar: r = TVarRec('\0'); break;
-    case vtExtended: r = TVarRec(0.0); break;
-    case vtString: r = TVarRec(TShortString()); break;
-    case vtPointer: r = TVarRec(static_cast<const void*>(nullptr)); break;
-    case vtPChar: r = TVarRec(static_cast<const char*>(nullptr)); break;
-    case vtObject: r = TVarRec(static_cast<const TObject*>(nullptr)); break;
-    case vtClass: r = TVarRec(TClass()); break;
-    case vtWideChar: r = TVarRec(u'\0'); break;
-    case vtPWideChar: r = TVarRec(static_cast<const char16_t*>(nullptr)); break;
-    case vtAnsiString: r = TVarRec(std::string()); break;
-    case vtCurrency: r = TVarRec(TCurrency()); break;
-    case vtVariant: r = TVarRec(TVariant()); break;
-    case vtInterface: r = TVarRec(static_cast<IInterface*>(nullptr)); break;
-    case vtWideString: r = WideString(std::u16string()); break;
-    case vtInt64: r = TVarRec(std::int64_t{0}); break;
-    case vtUnicodeString: r = TVarRec(std::u16string()); break;
-    default:
-      r.FVType = AVType;
-      r.FValue = TNone{};
-      break;
+    case vtBoolean: r.FScalar.B = false; break;
+    case vtChar: r.FScalar.C = '\0'; break;
+    case vtExtended: r.FScalar.D = 0.0; break;
+    case vtPointer: r.FScalar.P = nullptr; break;
+    case vtObject: r.FScalar.O = nullptr; break;
+    case vtClass: r.FScalar.Cls = nullptr; break;
+    case vtWideChar: r.FScalar.WC = u'\0'; break;
+    case vtInterface: r.FScalar.Intf = nullptr; break;
+    case vtCurrency:
+    case vtInt64: r.FScalar.I64 = 0; break;
+    default: break;
   }
   return r;
 }
 
-std::int32_t TVarRec::VInteger() const {
-  if (FVType != vtInteger) throw EInvalidCast();
-  return get_or_raise<std::int32_t>(FValue);
+void TVarRec::check(std::uint8_t AVType) const {
+  if (FVType != AVType) throw EInvalidCast();
 }
-bool TVarRec::VBoolean() const {
-  if (FVType != vtBoolean) throw EInvalidCast();
-  return get_or_raise<bool>(FValue);
-}
-char TVarRec::VChar() const {
-  if (FVType != vtChar) throw EInvalidCast();
-  return get_or_raise<char>(FValue);
-}
-double TVarRec::VExtended() const {
-  if (FVType != vtExtended) throw EInvalidCast();
-  return get_or_raise<double>(FValue);
-}
-const void* TVarRec::VPointer() const {
-  if (FVType != vtPointer) throw EInvalidCast();
-  return get_or_raise<const void*>(FValue);
-}
-const TObject* TVarRec::VObject() const {
-  if (FVType != vtObject) throw EInvalidCast();
-  return get_or_raise<const TObject*>(FValue);
-}
+
+std::int32_t TVarRec::VInteger() const { check(vtInteger); return FScalar.I; }
+bool TVarRec::VBoolean() const { check(vtBoolean); return FScalar.B; }
+char TVarRec::VChar() const { check(vtChar); return FScalar.C; }
+double TVarRec::VExtended() const { check(vtExtended); return FScalar.D; }
+const void* TVarRec::VPointer() const { check(vtPointer); return FScalar.P; }
+const TObject* TVarRec::VObject() const { check(vtObject); return FScalar.O; }
 TClass TVarRec::VClass() const {
-  if (FVType != vtClass) throw EInvalidCast();
-  return get_or_raise<TClass>(FValue);
+  check(vtClass);
+  return FScalar.Cls ? TClass(*FScalar.Cls) : TClass();
 }
-char16_t TVarRec::VWideChar() const {
-  if (FVType != vtWideChar) throw EInvalidCast();
-  return get_or_raise<char16_t>(FValue);
-}
-TCurrency TVarRec::VCurrency() const {
-  if (FVType != vtCurrency) throw EInvalidCast();
-  return get_or_raise<TCurrency>(FValue);
-}
-const TVariant& TVarRec::VVariant() const {
-  if (FVType != vtVariant) throw EInvalidCast();
-  return get_or_raise<TVariant>(FValue);
-}
-IInterface* TVarRec::VInterface() const {
-  if (FVType != vtInterface) throw EInvalidCast();
-  return get_or_raise<IInterface*>(FValue);
-}
-std::int64_t TVarRec::VInt64() const {
-  if (FVType != vtInt64) throw EInvalidCast();
-  return get_or_raise<std::int64_t>(FValue);
-}
+char16_t TVarRec::VWideChar() const { check(vtWideChar); return FScalar.WC; }
+TCurrency TVarRec::VCurrency() const { check(vtCurrency); return TCurrency{FScalar.I64}; }
+const TVariant& TVarRec::VVariant() const { check(vtVariant); return FVariant; }
+IInterface* TVarRec::VInterface() const { check(vtInterface); return FScalar.Intf; }
+std::int64_t TVarRec::VInt64() const { check(vtInt64); return FScalar.I64; }
 const std::string& TVarRec::VText() const {
   if (FVType != vtString && FVType != vtPChar && FVType != vtAnsiString) throw EInvalidCast();
-  return get_or_raise<std::string>(FValue);
+  return FText;
 }
 const std::u16string& TVarRec::VWideText() const {
   if (FVType != vtPWideChar && FVType != vtWideString && FVType != vtUnicodeString) {
     throw EInvalidCast();
   }
-  return get_or_raise<std::u16string>(FValue);
+  return FWideText;
 }
 
 }  // namespace qorvan::rtl

@@ -144,10 +144,14 @@ TEST(TStopwatch, ReadableWhileAnotherThreadStopsIt) {
     s.Stop();
     stopped.store(true);
   });
+  // Readings of the running stopwatch grow; the stopped one keeps the time
+  // the writer measured when it stopped it (which may precede a reading
+  // taken just before the stop became visible).
   std::int64_t last = 0;
   bool monotonic = true;
   while (!stopped.load()) {
     const rtl::TStopwatch snapshot = s;
+    if (!snapshot.IsRunning()) continue;
     const std::int64_t now = snapshot.ElapsedTicks();
     if (now < last) monotonic = false;
     last = now;
@@ -156,6 +160,9 @@ TEST(TStopwatch, ReadableWhileAnotherThreadStopsIt) {
   EXPECT_TRUE(monotonic);
   EXPECT_FALSE(s.IsRunning());
   EXPECT_GE(s.ElapsedMilliseconds(), 10);
+  const std::int64_t frozen = s.ElapsedTicks();
+  rtl::TThread::Sleep(2);
+  EXPECT_EQ(s.ElapsedTicks(), frozen);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <variant>
 
 #include "qorvan/export.h"
 #include "qorvan/rtl/Interface.hpp"
@@ -87,23 +86,28 @@ class QORVAN_API TVariant {
   enum class TKind : std::uint8_t { Empty, Null, Boolean, Integer, Double, Currency, String };
 
   TVariant() noexcept = default;
-  TVariant(bool AValue) noexcept : FValue(AValue) {}  // NOLINT: implicit by design
+  TVariant(bool AValue) noexcept : FKind(TKind::Boolean) { FScalar.B = AValue; }  // NOLINT
   template <std::integral I>
     requires(!std::same_as<I, bool>)
-  TVariant(I AValue) noexcept  // NOLINT: implicit by design
-      : FValue(static_cast<std::int64_t>(AValue)) {}
-  TVariant(double AValue) noexcept : FValue(AValue) {}        // NOLINT
-  TVariant(TCurrency AValue) noexcept : FValue(AValue) {}     // NOLINT
-  TVariant(std::string AValue) noexcept : FValue(std::move(AValue)) {}  // NOLINT
-  TVariant(const char* AValue) : FValue(std::string(AValue ? AValue : "")) {}  // NOLINT
+  TVariant(I AValue) noexcept : FKind(TKind::Integer) {  // NOLINT: implicit by design
+    FScalar.I = static_cast<std::int64_t>(AValue);
+  }
+  TVariant(double AValue) noexcept : FKind(TKind::Double) { FScalar.D = AValue; }  // NOLINT
+  TVariant(TCurrency AValue) noexcept : FKind(TKind::Currency) {  // NOLINT
+    FScalar.I = AValue.Scaled;
+  }
+  TVariant(std::string AValue) noexcept  // NOLINT
+      : FKind(TKind::String), FText(std::move(AValue)) {}
+  TVariant(const char* AValue)  // NOLINT
+      : FKind(TKind::String), FText(AValue ? AValue : "") {}
   /// The Null variant (an assigned "no value", unlike the empty one).
   [[nodiscard]] static TVariant Null() noexcept {
     TVariant v;
-    v.FValue = TNull{};
+    v.FKind = TKind::Null;
     return v;
   }
 
-  [[nodiscard]] TKind Kind() const noexcept { return static_cast<TKind>(FValue.index()); }
+  [[nodiscard]] TKind Kind() const noexcept { return FKind; }
   /// The value as text: empty gives "", Boolean "True"/"False", numbers as
   /// IntToStr, FloatToStr and CurrToStr give them. Null cannot be turned into
   /// text: EConvertError ("Could not convert variant of type (Null) into type
@@ -111,8 +115,13 @@ class QORVAN_API TVariant {
   [[nodiscard]] std::string AsString() const;
 
  private:
-  struct TNull {};
-  std::variant<std::monostate, TNull, bool, std::int64_t, double, TCurrency, std::string> FValue;
+  TKind FKind = TKind::Empty;
+  union {
+    bool B;
+    std::int64_t I;  // Integer, and Currency's scaled value
+    double D;
+  } FScalar{};
+  std::string FText;
 };
 
 /// The platform's tagged value record: a kind tag (0..17, vtInteger to
@@ -144,13 +153,17 @@ class QORVAN_API TVarRec {
   };
 
   /// vtInteger 0.
-  TVarRec() noexcept : FVType(vtInteger), FValue(std::int32_t{0}) {}
+  TVarRec() noexcept = default;
   /// bool: vtBoolean.
-  TVarRec(bool AValue) noexcept : FVType(vtBoolean), FValue(AValue) {}  // NOLINT
+  TVarRec(bool AValue) noexcept : FVType(vtBoolean) { FScalar.B = AValue; }  // NOLINT
   /// char: vtChar (one byte).
-  TVarRec(char AValue) noexcept : FVType(vtChar), FValue(AValue) {}  // NOLINT
+  TVarRec(char AValue) noexcept : FVType(vtChar) { FScalar.C = AValue; }  // NOLINT
   /// char16_t: vtWideChar.
-  TVarRec(char16_t AValue) noexcept : FVType(vtWideChar), FValue(AValue) {}  // NOLINT
+  TVarRec(char16_t AValue) noexcept : FVType(vtWideChar) { FScalar.WC = AValue; }  // NOLINT
+  // Other character types have no kind.
+  TVarRec(wchar_t) = delete;
+  TVarRec(char8_t) = delete;
+  TVarRec(char32_t) = delete;
   /// Other integers: vtInteger when every value of the type fits 32 signed
   /// bits, otherwise vtInt64 (unsigned 64-bit values keep their bits, so
   /// those above INT64_MAX read as negative, as on the platform).
@@ -160,51 +173,47 @@ class QORVAN_API TVarRec {
   TVarRec(I AValue) noexcept  // NOLINT: implicit by design
       : FVType(fits_int32<I>() ? vtInteger : vtInt64) {
     if constexpr (fits_int32<I>()) {
-      FValue = static_cast<std::int32_t>(AValue);
+      FScalar.I = static_cast<std::int32_t>(AValue);
     } else {
-      FValue = static_cast<std::int64_t>(AValue);
+      FScalar.I64 = static_cast<std::int64_t>(AValue);
     }
   }
-  // Other character types have no kind.
-  TVarRec(wchar_t) = delete;
-  TVarRec(char8_t) = delete;
-  TVarRec(char32_t) = delete;
   /// float, double: vtExtended.
-  TVarRec(double AValue) noexcept : FVType(vtExtended), FValue(AValue) {}  // NOLINT
-  TVarRec(float AValue) noexcept : FVType(vtExtended), FValue(double{AValue}) {}  // NOLINT
+  TVarRec(double AValue) noexcept : FVType(vtExtended) { FScalar.D = AValue; }  // NOLINT
+  TVarRec(float AValue) noexcept : FVType(vtExtended) { FScalar.D = AValue; }   // NOLINT
   /// Zero-terminated single-byte text: vtPChar (null renders as empty text).
-  TVarRec(const char* AValue) : FVType(vtPChar), FValue(std::string(AValue ? AValue : "")) {}  // NOLINT
+  TVarRec(const char* AValue) : FVType(vtPChar), FText(AValue ? AValue : "") {}  // NOLINT
   /// Zero-terminated UTF-16 text: vtPWideChar (null renders as empty text).
   TVarRec(const char16_t* AValue)  // NOLINT
-      : FVType(vtPWideChar), FValue(std::u16string(AValue ? AValue : u"")) {}
+      : FVType(vtPWideChar), FWideText(AValue ? AValue : u"") {}
   /// std::string (single-byte text in the process code page, UTF-8):
   /// vtAnsiString.
   TVarRec(std::string AValue) noexcept  // NOLINT
-      : FVType(vtAnsiString), FValue(std::move(AValue)) {}
-  TVarRec(std::string_view AValue) : FVType(vtAnsiString), FValue(std::string(AValue)) {}  // NOLINT
+      : FVType(vtAnsiString), FText(std::move(AValue)) {}
+  TVarRec(std::string_view AValue) : FVType(vtAnsiString), FText(AValue) {}  // NOLINT
   /// std::u16string: vtUnicodeString.
   TVarRec(std::u16string AValue) noexcept  // NOLINT
-      : FVType(vtUnicodeString), FValue(std::move(AValue)) {}
+      : FVType(vtUnicodeString), FWideText(std::move(AValue)) {}
   /// TShortString: vtString.
-  TVarRec(const TShortString& AValue)  // NOLINT
-      : FVType(vtString), FValue(std::string(AValue.View())) {}
+  TVarRec(const TShortString& AValue) : FVType(vtString), FText(AValue.View()) {}  // NOLINT
   /// Untyped pointer: vtPointer.
-  TVarRec(const void* AValue) noexcept : FVType(vtPointer), FValue(AValue) {}  // NOLINT
-  TVarRec(std::nullptr_t) noexcept : FVType(vtPointer), FValue(static_cast<const void*>(nullptr)) {}  // NOLINT
+  TVarRec(const void* AValue) noexcept : FVType(vtPointer) { FScalar.P = AValue; }  // NOLINT
+  TVarRec(std::nullptr_t) noexcept : FVType(vtPointer) { FScalar.P = nullptr; }     // NOLINT
   /// Object reference: vtObject (may be null).
-  TVarRec(const TObject* AValue) noexcept : FVType(vtObject), FValue(AValue) {}  // NOLINT
-  TVarRec(const TObject& AValue) noexcept : FVType(vtObject), FValue(&AValue) {}  // NOLINT
+  TVarRec(const TObject* AValue) noexcept : FVType(vtObject) { FScalar.O = AValue; }  // NOLINT
+  TVarRec(const TObject& AValue) noexcept : FVType(vtObject) { FScalar.O = &AValue; }  // NOLINT
   /// Class reference: vtClass.
-  TVarRec(TClass AValue) noexcept : FVType(vtClass), FValue(AValue) {}  // NOLINT
+  TVarRec(TClass AValue) noexcept : FVType(vtClass) { FScalar.Cls = AValue.Info(); }  // NOLINT
   /// TCurrency: vtCurrency.
-  TVarRec(TCurrency AValue) noexcept : FVType(vtCurrency), FValue(AValue) {}  // NOLINT
+  TVarRec(TCurrency AValue) noexcept : FVType(vtCurrency) { FScalar.I64 = AValue.Scaled; }  // NOLINT
   /// TVariant: vtVariant.
-  TVarRec(TVariant AValue) noexcept : FVType(vtVariant), FValue(std::move(AValue)) {}  // NOLINT
+  TVarRec(TVariant AValue) noexcept : FVType(vtVariant), FVariant(std::move(AValue)) {}  // NOLINT
   /// Interface reference: vtInterface (may be null).
-  TVarRec(IInterface* AValue) noexcept : FVType(vtInterface), FValue(AValue) {}  // NOLINT
+  TVarRec(IInterface* AValue) noexcept : FVType(vtInterface) { FScalar.Intf = AValue; }  // NOLINT
   template <typename I>
-  TVarRec(const TInterfacePtr<I>& AValue) noexcept  // NOLINT
-      : FVType(vtInterface), FValue(static_cast<IInterface*>(AValue.Get())) {}
+  TVarRec(const TInterfacePtr<I>& AValue) noexcept : FVType(vtInterface) {  // NOLINT
+    FScalar.Intf = static_cast<IInterface*>(AValue.Get());
+  }
 
   /// A wide (system) string: vtWideString.
   [[nodiscard]] static TVarRec WideString(std::u16string AValue) {
@@ -215,7 +224,7 @@ class QORVAN_API TVarRec {
   /// An element tagged AVType. For a known tag (0..17) it holds that kind's
   /// zero value (0, False, #0, 0.0, empty text, null reference, Empty
   /// variant); any other tag gives an element of unknown kind with no value.
-  [[nodiscard]] static TVarRec OfType(std::uint8_t AVType);
+  [[nodiscard]] static TVarRec OfType(std::uint8_t AVType) noexcept;
 
   [[nodiscard]] std::uint8_t VType() const noexcept { return FVType; }
 
@@ -243,11 +252,24 @@ class QORVAN_API TVarRec {
   static constexpr bool fits_int32() {
     return std::is_signed_v<I> ? sizeof(I) <= 4 : sizeof(I) < 4;
   }
-  struct TNone {};
-  std::uint8_t FVType;
-  std::variant<TNone, std::int32_t, bool, char, double, std::string, const void*, const TObject*,
-               TClass, char16_t, std::u16string, TCurrency, TVariant, IInterface*, std::int64_t>
-      FValue;
+  void check(std::uint8_t AVType) const;
+
+  std::uint8_t FVType = vtInteger;
+  union {  // the member the tag names is the active one
+    std::int32_t I;
+    bool B;
+    char C;
+    double D;
+    const void* P;
+    const TObject* O;
+    const std::type_info* Cls;
+    char16_t WC;
+    IInterface* Intf;
+    std::int64_t I64;  // vtInt64, and vtCurrency's scaled value
+  } FScalar{};
+  std::string FText;        // single-byte text kinds
+  std::u16string FWideText;  // UTF-16 text kinds
+  TVariant FVariant;
 };
 
 /// Open array of TVarRec ("array of const"): a view of the caller's
