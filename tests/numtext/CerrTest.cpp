@@ -166,9 +166,15 @@ TEST(TCerrW, OneTextPerCallToTheDebugChannel) {
   TCerr::W(std::string("%d items"), std::vector<TVarRec>{3});
   EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"ready text\n", "", "7  seven  ", "7-seven",
                                                      "3 items"}));
+  // A braced list is always Args, never a text: {"abc"} and {'a', 'b'} are
+  // lists of elements.
+  TCerr::W({"abc"});
+  TCerr::W({'a', 'b'});
+  EXPECT_EQ(sink.Texts().back(), "a  b  ");
+  EXPECT_EQ(sink.Texts()[sink.Texts().size() - 2], "abc  ");
   EXPECT_THROW(TCerr::W("%d", {"x"}), rtl::EConvertError);
   EXPECT_THROW(TCerr::W("%d %d", {1}), rtl::EConvertError);
-  EXPECT_EQ(sink.Texts().size(), 5u) << "a mismatch sends nothing";
+  EXPECT_EQ(sink.Texts().size(), 7u) << "a mismatch sends nothing";
 }
 
 TEST(TCerrW, ConcurrentCallsEachArriveWhole) {
