@@ -41,9 +41,9 @@ void TThread::WaitFor() {
   FThread.join();
 }
 
-std::exception_ptr TThread::FatalException() const {
+const Exception* TThread::FatalException() const {
   const std::lock_guard<std::mutex> guard(FLock);
-  return FFatalException;
+  return FFatalException.get();
 }
 
 void TThread::Sleep(std::uint32_t AMilliseconds) {
@@ -52,11 +52,19 @@ void TThread::Sleep(std::uint32_t AMilliseconds) {
 
 void TThread::run() noexcept {
   FThreadId.store(std::this_thread::get_id(), std::memory_order_release);
+  std::unique_ptr<Exception> fatal;
   try {
     Execute();
+  } catch (const Exception& e) {
+    fatal = std::make_unique<Exception>(e.Message());
+  } catch (const std::exception& e) {
+    fatal = std::make_unique<Exception>(e.what());
   } catch (...) {
+    fatal = std::make_unique<Exception>(messages::UnknownException);
+  }
+  if (fatal) {
     const std::lock_guard<std::mutex> guard(FLock);
-    FFatalException = std::current_exception();
+    FFatalException = std::move(fatal);
   }
   FFinished.store(true, std::memory_order_release);
 }

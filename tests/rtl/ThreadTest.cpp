@@ -70,16 +70,22 @@ TEST(TThread, TerminateIsOnlyARequest) {
 }
 
 TEST(TThread, EscapingExceptionIsKeptNotFatal) {
-  TBodyThread t([](TBodyThread&) { throw std::runtime_error("boom"); });
-  t.Start();
-  t.WaitFor();
-  EXPECT_TRUE(t.Finished());
-  const std::exception_ptr e = t.FatalException();
-  ASSERT_NE(e, nullptr);
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::runtime_error& ex) {
-    EXPECT_STREQ(ex.what(), "boom");
+  struct Case {
+    std::function<void()> Raise;
+    const char* Want;
+  };
+  const Case cases[] = {
+      {[] { throw std::runtime_error("boom"); }, "boom"},
+      {[] { throw rtl::EConvertError("bad text"); }, "bad text"},
+      {[] { throw 42; }, "Unknown exception"},
+  };
+  for (const Case& c : cases) {
+    TBodyThread t([&](TBodyThread&) { c.Raise(); });
+    t.Start();
+    t.WaitFor();
+    EXPECT_TRUE(t.Finished());
+    ASSERT_NE(t.FatalException(), nullptr);
+    EXPECT_EQ(t.FatalException()->Message(), c.Want);
   }
 }
 

@@ -135,7 +135,7 @@ TEST(TEventTimer, ExceptionFromTheCallbackEndsOnlyTheThread) {
   TEventTimer timer(0, [] { throw std::runtime_error("callback failed"); });
   ASSERT_TRUE(eventually([&] { return timer.Finished(); }));
   ASSERT_NE(timer.FatalException(), nullptr);
-  EXPECT_THROW(std::rethrow_exception(timer.FatalException()), std::runtime_error);
+  EXPECT_EQ(timer.FatalException()->Message(), "callback failed");
   EXPECT_FALSE(timer.Timer().IsRunning());
 }
 

@@ -3,11 +3,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "qorvan/export.h"
+#include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Object.hpp"
 
 namespace qorvan::rtl {
@@ -18,6 +19,7 @@ namespace messages {
 inline constexpr const char* ThreadCreateError = "Thread creation error: %s";
 inline constexpr const char* ThreadStartError = "Cannot call Start on a running or finished thread";
 inline constexpr const char* ThreadWaitForSelf = "Cannot call WaitFor on the thread itself";
+inline constexpr const char* UnknownException = "Unknown exception";
 }  // namespace messages
 
 /// Thread base over std::thread: the thread runs Execute once. A derived
@@ -25,7 +27,7 @@ inline constexpr const char* ThreadWaitForSelf = "Cannot call WaitFor on the thr
 /// and waits for it in its own destructor (WaitFor), before its members
 /// die; the base destructor only repeats that as a safety net. A thread is
 /// never detached. An exception escaping Execute ends the thread and is kept
-/// as FatalException, it never reaches std::terminate.
+/// as FatalException; it never reaches std::terminate.
 class QORVAN_API TThread : public TObject {
  public:
   TThread(const TThread&) = delete;
@@ -52,8 +54,10 @@ class QORVAN_API TThread : public TObject {
   }
   /// True once Execute has returned (or raised).
   [[nodiscard]] bool Finished() const noexcept { return FFinished.load(std::memory_order_acquire); }
-  /// The exception that escaped Execute, or null.
-  [[nodiscard]] std::exception_ptr FatalException() const;
+  /// What escaped Execute, or null: an rtl::Exception with the escaped
+  /// exception's message (what() for other std::exception types, "Unknown
+  /// exception" for anything else). Owned by the thread object.
+  [[nodiscard]] const Exception* FatalException() const;
 
   /// Suspends the calling thread for AMilliseconds.
   static void Sleep(std::uint32_t AMilliseconds);
@@ -69,7 +73,9 @@ class QORVAN_API TThread : public TObject {
   std::mutex FJoinLock;      // guards starting and joining FThread
   mutable std::mutex FLock;  // guards FFatalException
   std::thread FThread;
-  std::exception_ptr FFatalException;
+  // Not a std::exception_ptr: its inline members would join the module's
+  // exported symbols.
+  std::unique_ptr<Exception> FFatalException;
   std::atomic<std::thread::id> FThreadId{};  // set by the thread itself first
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FTerminated{false};
