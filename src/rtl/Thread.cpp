@@ -66,6 +66,9 @@ void TThread::run() noexcept {
     const std::lock_guard<std::mutex> guard(FLock);
     FFatalException = std::move(fatal);
   }
+  // Cleared while this thread still lives: once it ends, the system may
+  // give its id to another thread, which must not look like this one.
+  FThreadId.store(std::thread::id(), std::memory_order_release);
   FFinished.store(true, std::memory_order_release);
 }
 

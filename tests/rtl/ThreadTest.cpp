@@ -103,13 +103,27 @@ TEST(TThread, WaitForOnItselfRaises) {
   EXPECT_EQ(message, rtl::messages::ThreadWaitForSelf);
 }
 
+// Waiters started after the thread ended may get its old system id; they
+// still wait normally instead of being taken for the thread itself.
 TEST(TThread, WaitForFromSeveralThreads) {
-  TBodyThread t([](TBodyThread&) { rtl::TThread::Sleep(20); });
-  t.Start();
-  std::vector<std::thread> waiters;
-  for (int i = 0; i < 4; ++i) waiters.emplace_back([&] { t.WaitFor(); });
-  for (std::thread& w : waiters) w.join();
-  EXPECT_TRUE(t.Finished());
+  for (int round = 0; round < 10; ++round) {
+    TBodyThread t([round](TBodyThread&) { rtl::TThread::Sleep(round % 2 == 0 ? 5 : 0); });
+    t.Start();
+    std::vector<std::thread> waiters;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < 4; ++i) {
+      waiters.emplace_back([&] {
+        try {
+          t.WaitFor();
+        } catch (const rtl::Exception&) {
+          ++failures;
+        }
+      });
+    }
+    for (std::thread& w : waiters) w.join();
+    EXPECT_TRUE(t.Finished());
+    EXPECT_EQ(failures.load(), 0);
+  }
 }
 
 TEST(TStopwatch, StartStopResetAndCopies) {

@@ -76,7 +76,7 @@ class QORVAN_API TThread : public TObject {
   // Not a std::exception_ptr: its inline members would join the module's
   // exported symbols.
   std::unique_ptr<Exception> FFatalException;
-  std::atomic<std::thread::id> FThreadId{};  // set by the thread itself first
+  std::atomic<std::thread::id> FThreadId{};  // the running thread's id, set by itself
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
