@@ -210,9 +210,11 @@ std::string format_fixed(TDecimal ADec, std::int32_t APrecision, std::int32_t AD
   return s;
 }
 
+// AMaxPrecision is 18 for doubles and 19 for currency values, whose 19
+// digits are all exact.
 std::string format_float(const TDecimal& ADec, TFloatFormat AFormat, std::int32_t APrecision,
-                         std::int32_t ADigits) {
-  const std::int32_t prec = std::clamp(APrecision, 1, 18);
+                         std::int32_t ADigits, std::int32_t AMaxPrecision = 18) {
+  const std::int32_t prec = std::clamp(APrecision, 1, AMaxPrecision);
   switch (AFormat) {
     case TFloatFormat::ffGeneral:
       return format_general(ADec, prec, std::clamp(ADigits, 0, 4));
@@ -493,10 +495,12 @@ std::string Format(std::string_view AFormat, TArrayOfConst AArgs) {
       case 'M': {
         const TVarRec& v = next_arg();
         TDecimal dec;
+        std::int32_t fixed_prec = 18;
         if (v.VType() == TVarRec::vtExtended) {
           dec = decimal_of(v.VExtended());
         } else if (v.VType() == TVarRec::vtCurrency) {
           dec = decimal_of(v.VCurrency());
+          fixed_prec = 19;
         } else {
           invalid();
         }
@@ -506,16 +510,19 @@ std::string Format(std::string_view AFormat, TArrayOfConst AArgs) {
             text = format_float(dec, TFloatFormat::ffExponent, prec < 0 ? 15 : prec, 3);
             break;
           case 'F':
-            text = format_float(dec, TFloatFormat::ffFixed, 18, prec < 0 ? 2 : prec);
+            text = format_float(dec, TFloatFormat::ffFixed, fixed_prec, prec < 0 ? 2 : prec,
+                                fixed_prec);
             break;
           case 'G':
             text = format_float(dec, TFloatFormat::ffGeneral, prec < 0 ? 15 : prec, 3);
             break;
           case 'N':
-            text = format_float(dec, TFloatFormat::ffNumber, 18, prec < 0 ? 2 : prec);
+            text = format_float(dec, TFloatFormat::ffNumber, fixed_prec, prec < 0 ? 2 : prec,
+                                fixed_prec);
             break;
           default:
-            text = format_float(dec, TFloatFormat::ffCurrency, 18, prec < 0 ? 2 : prec);
+            text = format_float(dec, TFloatFormat::ffCurrency, fixed_prec, prec < 0 ? 2 : prec,
+                                fixed_prec);
             break;
         }
         break;

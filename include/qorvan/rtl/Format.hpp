@@ -73,7 +73,9 @@ enum class TFloatFormat : std::uint8_t { ffGeneral, ffExponent, ffFixed, ffNumbe
 ///   x  the same as upper-case hexadecimal; precision = minimum digits
 ///   e f g n m  vtExtended/vtCurrency as ffExponent (default precision 15),
 ///      ffFixed, ffGeneral (default 15), ffNumber (default 2 decimals) and
-///      ffCurrency (default 2 decimals); exponents have at least 3 digits
+///      ffCurrency (default 2 decimals); exponents have at least 3 digits;
+///      fixed forms keep 18 significant digits of a double and all 19 of a
+///      currency value
 ///   p  vtPointer/vtObject/vtInterface as 16 upper-case hex digits
 ///   s  any text kind, a character or a variant; precision = maximum
 ///      length
