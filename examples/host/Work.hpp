@@ -16,6 +16,7 @@ void work_lists();
 void work_knapsack();
 void work_graphs();
 void work_numtext();
+void work_cerr();
 
 }  // namespace host
 

@@ -25,5 +25,6 @@ extern "C" __attribute__((visibility("default"))) int qorvan_host_work() {
   host::work_knapsack();
   host::work_graphs();
   host::work_numtext();
+  host::work_cerr();
   return host::g_failures;
 }

@@ -5,7 +5,9 @@
 #include "qorvan/frame/Errors.hpp"
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
+#include "qorvan/numtext/Cerr.hpp"
 #include "qorvan/numtext/DoubleFormatter.hpp"
 #include "qorvan/rtl/Rtl.hpp"
+#include "qorvan/timing/EventTimer.hpp"
 
 #endif

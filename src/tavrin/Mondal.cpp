@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace qorvan::tavrin::Mondal {
@@ -16,9 +17,13 @@ struct SinkState {
   std::shared_ptr<const TDebugSink> Sink;  // null: the default sink
 };
 
+// Built on first use (no static constructor at load time) and never
+// destroyed, so a text sent from a static destructor at process exit still
+// finds a live lock and sink.
 SinkState& state() {
-  static SinkState s;  // function-local: no static constructor at load time
-  return s;
+  alignas(SinkState) static unsigned char storage[sizeof(SinkState)];
+  static SinkState* const s = ::new (static_cast<void*>(storage)) SinkState;
+  return *s;
 }
 
 // One write(2) for the whole text, retried only for the part a signal or a
