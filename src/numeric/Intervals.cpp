@@ -3,7 +3,9 @@
 #include "qorvan/numeric/Intervals.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "qorvan/rtl/Math.hpp"
@@ -60,9 +62,29 @@ enum class SetOp { kOr, kAnd, kSub };
 // both are skipped, so no stray point is written where touching Right
 // intervals cover Left.
 //
-// The loop is branch-free apart from the rare seam, because on real data
-// the side taken is unpredictable: the value is always stored and the
-// output cursor advances by the write flag.
+// On real data the side taken is unpredictable, so the loop is branch-free
+// but for the rare seam: the chosen value is always stored and the output
+// cursor advances by the write flag. The main loop also holds the current
+// boundary of each side in registers and loads the following ones ahead,
+// so that the chain from one choice to the next does not wait for a load.
+
+inline bool take_left(double l, double r, bool in_r) { return (r > l) | (!(r < l) & in_r); }
+
+template <SetOp Op>
+bool writes(bool take_l, bool in_l, bool in_r) {
+  if constexpr (Op == SetOp::kOr) return take_l ? !in_r : !in_l;
+  if constexpr (Op == SetOp::kAnd) return take_l ? in_r : in_l;
+  return take_l ? !in_r : in_l;
+}
+
+// take ? a : b through integer masks: a conditional move of doubles tends
+// to be compiled into a branch.
+inline double select(bool take, double a, double b) {
+  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(take);
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
+                               (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+
 template <SetOp Op>
 std::vector<double> sweep(const std::vector<double>& ALeft, const std::vector<double>& ARight) {
   const std::size_t nl = ALeft.size();
@@ -77,27 +99,48 @@ std::vector<double> sweep(const std::vector<double>& ALeft, const std::vector<do
   bool in_l = false;
   bool in_r = false;
 
+  // Main loop: both sides have a boundary after the current one.
+  if (k + 1 < nl && i + 1 < nr) {
+    double l = left[k];
+    double r = right[i];
+    for (;;) {
+      const double l_next = left[k + 1];
+      const double r_next = right[i + 1];
+      const bool take_l = take_left(l, r, in_r);
+      if constexpr (Op == SetOp::kSub) {
+        if (!take_l & in_r & (r_next == r)) {
+          i += 2;
+          if (i + 1 >= nr) break;
+          r = right[i];
+          continue;
+        }
+      }
+      const bool write = writes<Op>(take_l, in_l, in_r);
+      o[j] = select(take_l, l, r);
+      j += static_cast<std::size_t>(write);
+      in_l = in_l != take_l;
+      in_r = in_r == take_l;
+      k += static_cast<std::size_t>(take_l);
+      i += static_cast<std::size_t>(!take_l);
+      if (k + 1 >= nl || i + 1 >= nr) break;
+      l = select(take_l, l_next, l);
+      r = select(take_l, r, r_next);
+    }
+  }
+
+  // The last boundaries of either side, one at a time.
   while (k < nl && i < nr) {
     const double l = left[k];
     const double r = right[i];
-    const bool take_l = (r > l) | (!(r < l) & in_r);
+    const bool take_l = take_left(l, r, in_r);
     if constexpr (Op == SetOp::kSub) {
-      const std::size_t next = std::min(i + 1, nr - 1);
-      const bool seam = !take_l & in_r & (i + 1 < nr) & (right[next] == r);
-      if (seam) {
+      if (!take_l && in_r && i + 1 < nr && right[i + 1] == r) {
         i += 2;
         continue;
       }
     }
-    bool write;
-    if constexpr (Op == SetOp::kOr) {
-      write = take_l ? !in_r : !in_l;
-    } else if constexpr (Op == SetOp::kAnd) {
-      write = take_l ? in_r : in_l;
-    } else {
-      write = take_l ? !in_r : in_l;
-    }
-    o[j] = take_l ? l : r;
+    const bool write = writes<Op>(take_l, in_l, in_r);
+    o[j] = select(take_l, l, r);
     j += static_cast<std::size_t>(write);
     in_l = in_l != take_l;
     in_r = in_r == take_l;
