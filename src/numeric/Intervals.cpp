@@ -2,10 +2,11 @@
 // operators as one sweep over the boundaries of both operands.
 #include "qorvan/numeric/Intervals.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "qorvan/rtl/Math.hpp"
@@ -154,7 +155,7 @@ std::vector<double> sweep(const std::vector<double>& ALeft, const std::vector<do
   if (k < nl) {
     const bool write = Op == SetOp::kAnd ? in_r : !in_r;
     if (write) {
-      std::copy(left + k, left + nl, o + j);
+      std::memcpy(o + j, left + k, (nl - k) * sizeof(double));
       j += nl - k;
     }
   } else if (i < nr) {
@@ -171,15 +172,15 @@ std::vector<double> sweep(const std::vector<double>& ALeft, const std::vector<do
         ++i;
       }
     } else if (write) {
-      std::copy(right + i, right + nr, o + j);
+      std::memcpy(o + j, right + i, (nr - i) * sizeof(double));
       j += nr - i;
     }
   }
 
-  out.resize(j);
   // Give back the room when at most half of it was used; the second
   // allocation then costs less than the memory it frees.
-  if (j <= out.capacity() / 2) out.shrink_to_fit();
+  if (j <= out.size() / 2) return std::vector<double>(o, o + j);
+  out.resize(j);
   return out;
 }
 
