@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "numeric/PiDigits.hpp"
 #include "qorvan/frame/Errors.hpp"
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
@@ -99,12 +100,11 @@ std::int32_t TMathUtils::CalcCubicEquation(double A, double B, double C, double 
   return 3;
 }
 
-namespace {
+}  // namespace qorvan::CADUtils
 
-// Up to this many groups the largest work value (about 4e4 times the term
-// count, 14 per group) stays below 2^32, and the faster 32-bit division is
-// exact; beyond, 64 bits hold every count CalcPi accepts many times over.
-constexpr std::int32_t kPi32BitGroups = 7000;
+namespace qorvan::detail {
+
+namespace {
 
 // The spigot of Rabinowitz and Wagon in its base-10000 form: each pass of
 // the outer loop consumes 14 terms and yields one group of four digits.
@@ -145,14 +145,12 @@ std::vector<std::uint32_t> pi_groups(std::int32_t AGroups) {
 // wanted ones and normalised by passing carries back; the digits before
 // the guards are then exact unless the last guard is 9999 (it might be
 // short of 10000), in which case one more guard is taken.
-std::unique_ptr<rtl::TList<std::int32_t>> TMathUtils::CalcPi(std::int32_t ENOB) {
-  if (ENOB < 0) throw rtl::EArgumentOutOfRangeException();
-  if (ENOB > kCalcPiMaxDigits) throw EParamError(messages::CalcPiTooManyDigits);
+std::vector<std::int32_t> pi_digits(std::int32_t ENOB, std::int32_t AWideFromGroups) {
   const std::int32_t wanted = (ENOB + 3) / 4;
   std::vector<std::uint32_t> groups;
   for (std::int32_t guards = 1;; ++guards) {
     const std::int32_t total = wanted + guards;
-    groups = total <= kPi32BitGroups ? pi_groups<std::uint32_t>(total)
+    groups = total < AWideFromGroups ? pi_groups<std::uint32_t>(total)
                                      : pi_groups<std::uint64_t>(total);
     for (std::size_t g = groups.size() - 1; g > 0; --g) {
       groups[g - 1] += groups[g] / 10000;
@@ -160,13 +158,25 @@ std::unique_ptr<rtl::TList<std::int32_t>> TMathUtils::CalcPi(std::int32_t ENOB) 
     }
     if (groups.back() != 9999) break;
   }
+  static constexpr std::uint32_t kScale[4] = {1000, 100, 10, 1};
+  std::vector<std::int32_t> digits(static_cast<std::size_t>(ENOB));
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    digits[i] = static_cast<std::int32_t>(groups[i / 4] / kScale[i % 4] % 10);
+  }
+  return digits;
+}
+
+}  // namespace qorvan::detail
+
+namespace qorvan::CADUtils {
+
+std::unique_ptr<rtl::TList<std::int32_t>> TMathUtils::CalcPi(std::int32_t ENOB) {
+  if (ENOB < 0) throw rtl::EArgumentOutOfRangeException();
+  if (ENOB > kCalcPiMaxDigits) throw EParamError(messages::CalcPiTooManyDigits);
+  const std::vector<std::int32_t> digits = detail::pi_digits(ENOB, detail::kPiWideFromGroups);
   auto result = std::make_unique<rtl::TList<std::int32_t>>();
   result->SetCapacity(ENOB);
-  for (std::int32_t i = 0; i < ENOB; ++i) {
-    const std::uint32_t group = groups[static_cast<std::size_t>(i / 4)];
-    static constexpr std::uint32_t kScale[4] = {1000, 100, 10, 1};
-    result->Add(static_cast<std::int32_t>(group / kScale[i % 4] % 10));
-  }
+  for (const std::int32_t digit : digits) result->Add(digit);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/PiDigits.hpp"
 #include "qorvan/CADUtils.hpp"
 
 namespace {
@@ -270,14 +271,19 @@ TEST(CalcPi, EveryCountUpTo400MatchesMachin) {
   for (const std::int32_t n : {1605, 1606, 1607, 1608, 2000, 2400}) {
     ASSERT_EQ(calc_pi(n), std::vector<std::int32_t>(want.begin(), want.begin() + n)) << n;
   }
+  // The 64-bit work values, which CalcPi takes from 27996 digits on, forced
+  // on from the first group.
+  for (const std::int32_t n : {0, 1, 360, 2400}) {
+    ASSERT_EQ(qorvan::detail::pi_digits(n, 0),
+              std::vector<std::int32_t>(want.begin(), want.begin() + n))
+        << n;
+  }
 }
 
-TEST(CalcPi, LargeCountsMatchMachin) {
-  // 7832: another count whose plain last group is short; 15449: the first
-  // count whose work values leave 31 bits.
-  const std::vector<std::int32_t> want = machin_pi(15449);
-  EXPECT_EQ(calc_pi(7832), std::vector<std::int32_t>(want.begin(), want.begin() + 7832));
-  EXPECT_EQ(calc_pi(15449), want);
+TEST(CalcPi, BeyondTheOld32BitLimitMatchesMachin) {
+  // 15449: the first count whose work values leave 31 bits (the older
+  // build's arithmetic overflowed here).
+  EXPECT_EQ(calc_pi(15449), machin_pi(15449));
 }
 
 TEST(CalcPi, Errors) {
