@@ -86,7 +86,18 @@ inline double select(bool take, double a, double b) {
                                (std::bit_cast<std::uint64_t>(b) & ~mask));
 }
 
-template <SetOp Op>
+// True when some Right end equals the next Right start. The sweep is inside
+// Right exactly after an odd number of Right boundaries (a seam skips two),
+// so the ends are the items at odd indexes.
+inline bool has_seam(const std::vector<double>& ARight) {
+  bool seam = false;
+  for (std::size_t i = 1; i + 1 < ARight.size(); i += 2) seam |= ARight[i] == ARight[i + 1];
+  return seam;
+}
+
+// ASeams: whether the main loop must look for seams (only `-` with a Right
+// operand that has one).
+template <SetOp Op, bool ASeams>
 std::vector<double> sweep(const std::vector<double>& ALeft, const std::vector<double>& ARight) {
   const std::size_t nl = ALeft.size();
   const std::size_t nr = ARight.size();
@@ -108,7 +119,7 @@ std::vector<double> sweep(const std::vector<double>& ALeft, const std::vector<do
       const double l_next = left[k + 1];
       const double r_next = right[i + 1];
       const bool take_l = take_left(l, r, in_r);
-      if constexpr (Op == SetOp::kSub) {
+      if constexpr (ASeams) {
         if (!take_l & in_r & (r_next == r)) {
           i += 2;
           if (i + 1 >= nr) break;
@@ -193,15 +204,16 @@ TIntervals make(std::vector<double>&& AValues) {
 }  // namespace
 
 TIntervals TIntervals::op_LogicalOr(const TIntervals& Left, const TIntervals& Right) {
-  return make(sweep<SetOp::kOr>(Left.Values, Right.Values));
+  return make(sweep<SetOp::kOr, false>(Left.Values, Right.Values));
 }
 
 TIntervals TIntervals::op_LogicalAnd(const TIntervals& Left, const TIntervals& Right) {
-  return make(sweep<SetOp::kAnd>(Left.Values, Right.Values));
+  return make(sweep<SetOp::kAnd, false>(Left.Values, Right.Values));
 }
 
 TIntervals TIntervals::op_Subtraction(const TIntervals& Left, const TIntervals& Right) {
-  return make(sweep<SetOp::kSub>(Left.Values, Right.Values));
+  if (has_seam(Right.Values)) return make(sweep<SetOp::kSub, true>(Left.Values, Right.Values));
+  return make(sweep<SetOp::kSub, false>(Left.Values, Right.Values));
 }
 
 }  // namespace qorvan::CADUtils
