@@ -61,7 +61,10 @@ class QORVAN_API TMathUtils : public rtl::TObject {
   // --- Ranges, cyclic values and angles (pure) -----------------------------
   // "compare" below is rtl::CompareValue with the given tolerance: a zero
   // tolerance means its relative default, and a NaN operand compares as +1.
-  // A full turn is kTwoPi radians or 360 degrees.
+  // Other comparisons are plain IEEE ones, false whenever a NaN takes part,
+  // and NaN or infinite operands of the arithmetic give what IEEE gives; the
+  // raises are listed with each operation. A full turn is kTwoPi radians or
+  // 360 degrees.
 
   /// The double nearest to 2*pi.
   static constexpr double kTwoPi = 6.283185307179586;
