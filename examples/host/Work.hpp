@@ -17,6 +17,7 @@ void work_knapsack();
 void work_graphs();
 void work_numtext();
 void work_cerr();
+void work_numeric();
 
 }  // namespace host
 

@@ -26,5 +26,6 @@ extern "C" __attribute__((visibility("default"))) int qorvan_host_work() {
   host::work_graphs();
   host::work_numtext();
   host::work_cerr();
+  host::work_numeric();
   return host::g_failures;
 }

@@ -4,6 +4,7 @@
 // Unit CADUtils: tolerance comparisons and numeric helpers, interval sets, exact double formatting, diagnostic output, the event timer.
 #include "qorvan/frame/Errors.hpp"
 #include "qorvan/frame/Messages.hpp"
+#include "qorvan/numeric/Intervals.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
 #include "qorvan/numtext/Cerr.hpp"
 #include "qorvan/numtext/DoubleFormatter.hpp"
