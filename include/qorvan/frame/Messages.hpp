@@ -21,6 +21,19 @@ inline constexpr const char* MeanEmpty = "[Error] TMathUtils.Mean: 数据项数�
 inline constexpr const char* CovCountsDiffer = "[Error] TMathUtils.Cov: 元素数量不同";
 /// RandomDouble: no "[Error]" prefix.
 inline constexpr const char* RandomMinAboveMax = "随机数最小值>最大值";
+// Inputs the older build never returned from (it looped for ever or its
+// integers overflowed); EParamError, in the house form.
+/// CycInc on doubles: Base + Addition is infinite, or so large that adding
+/// or subtracting Sum no longer changes it.
+inline constexpr const char* CycIncTooLarge = "[Error] TMathUtils.CycInc: 数值太大";
+/// CalcPi: more digits than TMathUtils::kCalcPiMaxDigits.
+inline constexpr const char* CalcPiTooManyDigits = "[Error] TMathUtils.CalcPi: 位数太大";
+
+// CADUtils: TDoubleFormatter (rtl::Exception).
+/// The module has not been initialised, or has been finalised: the power
+/// tables do not exist.
+inline constexpr const char* DoubleFormatterNoTables =
+    "TDoubleFormatter: power tables not available (module not initialized)";
 
 // CycleFinder (rtl::Exception).
 inline constexpr const char* AddEdgeOutOfRange = "Add Edge out of range";

@@ -5,20 +5,9 @@
 #include <memory>
 
 #include "qorvan/export.h"
+#include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/List.hpp"
 #include "qorvan/rtl/Object.hpp"
-
-namespace qorvan::messages {
-
-// TMathUtils errors for inputs the older build never returned from (it
-// looped for ever or overflowed); EParamError, in the house form.
-/// CycInc on doubles: Base + Addition is infinite, or so large that adding
-/// or subtracting Sum no longer changes it.
-inline constexpr const char* CycIncTooLarge = "[Error] TMathUtils.CycInc: 数值太大";
-/// CalcPi: more digits than TMathUtils::kCalcPiMaxDigits.
-inline constexpr const char* CalcPiTooManyDigits = "[Error] TMathUtils.CalcPi: 位数太大";
-
-}  // namespace qorvan::messages
 
 namespace qorvan::CADUtils {
 

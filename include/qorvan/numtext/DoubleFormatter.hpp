@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "qorvan/export.h"
+#include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/List.hpp"
 #include "qorvan/rtl/Object.hpp"
 #include "qorvan/rtl/ObjectList.hpp"
-
-namespace qorvan::messages {
-/// Raised (as rtl::Exception) by TDoubleFormatter when the module has not
-/// been initialised or has been finalised: its power tables do not exist.
-inline constexpr const char* DoubleFormatterNoTables =
-    "TDoubleFormatter: power tables not available (module not initialized)";
-}  // namespace qorvan::messages
 
 namespace qorvan::CADUtils {
 
