@@ -1,0 +1,284 @@
+// TTarjanNode, TTarjanNodes and TFHeap.
+//
+// Reference: M. L. Fredman, R. E. Tarjan, "Fibonacci heaps and their uses in
+// improved network optimization algorithms", JACM 34(3), 1987.
+#include "qorvan/trees/FHeap.hpp"
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <limits>
+
+#include "qorvan/frame/Messages.hpp"
+#include "qorvan/rtl/Exceptions.hpp"
+#include "qorvan/rtl/Math.hpp"
+#include "qorvan/rtl/Wrap.hpp"
+
+namespace qorvan::TreeAlgorithm {
+
+namespace {
+
+// The golden ratio as the degree bound uses it (ten decimals).
+constexpr double kPhi = 1.6180339887;
+// Room for the degree table of any count: Floor(LogN(kPhi, 2^31 - 1) + 1) is 45.
+constexpr std::size_t kMaxDegreeTable = 64;
+
+}  // namespace
+
+// TTarjanNode
+
+TTarjanNode::~TTarjanNode() = default;
+
+void TTarjanNode::DestroyAll() noexcept {
+  // The walk of the recursive definition (per ring: remember the next
+  // sibling, free the node's children, free the node, go on until the ring
+  // is back at its start), with its stack threaded through the nodes that
+  // wait for their child rings: such a node's FParent names the node waiting
+  // below it and its FLeft the start of its own ring.
+  TTarjanNode* start = this;
+  TTarjanNode* node = this;
+  TTarjanNode* waiting = nullptr;
+  for (;;) {
+    if (TTarjanNode* const child = node->FOneChild) {
+      node->FOneChild = nullptr;
+      node->FLeft = start;
+      node->FParent = waiting;
+      waiting = node;
+      start = child;
+      node = child;
+      continue;
+    }
+    TTarjanNode* next = node->FSibling;
+    delete node;
+    // A null sibling is a lone node: its ring is itself.
+    while (next == nullptr || next == start) {
+      if (waiting == nullptr) return;
+      node = waiting;
+      start = node->FLeft;
+      waiting = node->FParent;
+      next = node->FSibling;
+      delete node;
+    }
+    node = next;
+  }
+}
+
+// TTarjanNodes
+
+TTarjanNodes::TTarjanNodes(std::int32_t Count) {
+  if (Count > 0) SetCount(Count);
+}
+
+TTarjanNodes::~TTarjanNodes() = default;
+
+// TFHeap
+
+TFHeap::~TFHeap() { Clear(); }
+
+void TFHeap::AddToRootList(TTarjanNode* ANode) noexcept {
+  TTarjanNode* const min = FMinRoot;
+  if (min == nullptr) {
+    ANode->FLeft = ANode;
+    ANode->FSibling = ANode;
+    FMinRoot = ANode;
+    return;
+  }
+  // Immediately before the minimum; ties keep the current minimum.
+  TTarjanNode* const before = min->FLeft;
+  ANode->FLeft = before;
+  ANode->FSibling = min;
+  before->FSibling = ANode;
+  min->FLeft = ANode;
+  if (ANode->FKey < min->FKey) FMinRoot = ANode;
+}
+
+void TFHeap::InsertOneNode(TTarjanNode* ANode) {
+  if (ANode == nullptr || ANode->FSibling != nullptr) return;
+  AddToRootList(ANode);
+  FCount = rtl::WrapAdd(FCount, 1);
+}
+
+std::unique_ptr<TTarjanNode> TFHeap::ExtractMinNode() {
+  TTarjanNode* const z = FMinRoot;
+  if (z == nullptr) return nullptr;
+  if (TTarjanNode* const first = z->FOneChild) {
+    TTarjanNode* child = first;
+    do {
+      TTarjanNode* const next = child->FSibling;
+      AddToRootList(child);
+      child->FParent = nullptr;
+      child = next;
+    } while (child != first);
+  }
+  FCount = rtl::WrapSub(FCount, 1);
+  // Owned from here on, so that it is freed if consolidation raises.
+  std::unique_ptr<TTarjanNode> out(z);
+  if (z->FLeft == z) {
+    FMinRoot = nullptr;
+  } else {
+    z->FLeft->FSibling = z->FSibling;
+    z->FSibling->FLeft = z->FLeft;
+    FMinRoot = z->FSibling;
+    Consolidate();
+  }
+  z->FParent = nullptr;
+  z->FOneChild = nullptr;
+  z->FLeft = nullptr;
+  z->FSibling = nullptr;
+  z->FDegree = 0;
+  z->FMark = false;
+  return out;
+}
+
+void TFHeap::Consolidate() {
+  const std::int32_t table_size = rtl::Floor(rtl::LogN(kPhi, FCount) + 1.0);
+  // The degree table lives on the stack: its size only bounds the degrees
+  // (a degree at or past it raises, as the checked list would), since the
+  // degree of a tree never exceeds log base phi of the count.
+  assert(table_size >= 1 && static_cast<std::size_t>(table_size) <= kMaxDegreeTable &&
+         "degree table size out of range");
+  std::array<TTarjanNode*, kMaxDegreeTable> table;
+  const auto used = static_cast<std::size_t>(table_size);
+  for (std::size_t i = 0; i < used; ++i) table[i] = nullptr;
+
+  TTarjanNode* w = FMinRoot;
+  for (;;) {
+    TTarjanNode* const prev = w->FLeft;
+    TTarjanNode* const next = w->FSibling;
+    TTarjanNode* x = w;
+    std::int32_t d = x->FDegree;
+    for (;;) {
+      if (d < 0 || d >= table_size) rtl::detail::raise_out_of_range();
+      TTarjanNode* y = table[static_cast<std::size_t>(d)];
+      if (y == nullptr) break;
+      // The strictly greater key goes below; on equal keys x goes below y.
+      if (!(y->FKey > x->FKey)) {
+        TTarjanNode* const t = x;
+        x = y;
+        y = t;
+      }
+      // Link y under x, before x's FOneChild.
+      if (TTarjanNode* const oc = x->FOneChild) {
+        TTarjanNode* const before = oc->FLeft;
+        y->FLeft = before;
+        y->FSibling = oc;
+        before->FSibling = y;
+        oc->FLeft = y;
+      } else {
+        y->FLeft = y;
+        y->FSibling = y;
+        x->FOneChild = y;
+      }
+      x->FDegree += 1;
+      y->FParent = x;
+      y->FMark = false;
+      table[static_cast<std::size_t>(d)] = nullptr;
+      ++d;
+    }
+    table[static_cast<std::size_t>(d)] = x;
+    if (prev == w) break;
+    prev->FSibling = next;
+    next->FLeft = prev;
+    w = next;
+  }
+
+  FMinRoot = nullptr;
+  for (std::size_t i = 0; i < used; ++i) {
+    if (TTarjanNode* const root = table[i]) {
+      root->FMark = false;
+      AddToRootList(root);
+    }
+  }
+}
+
+void TFHeap::Cut(TTarjanNode* ANode, TTarjanNode* AParent) noexcept {
+  if (ANode->FSibling == ANode) {
+    AParent->FOneChild = nullptr;
+  } else {
+    ANode->FLeft->FSibling = ANode->FSibling;
+    ANode->FSibling->FLeft = ANode->FLeft;
+    AParent->FOneChild = ANode->FSibling;
+  }
+  AParent->FDegree -= 1;
+  ANode->FParent = nullptr;
+  ANode->FMark = false;
+  AddToRootList(ANode);
+}
+
+void TFHeap::CascadingCut(TTarjanNode* ANode) noexcept {
+  TTarjanNode* p = ANode;
+  for (;;) {
+    if (!p->FMark) {
+      if (p->FParent != nullptr) p->FMark = true;
+      return;
+    }
+    TTarjanNode* const q = p->FParent;
+    if (q == nullptr) return;
+    Cut(p, q);
+    p = q;
+  }
+}
+
+void TFHeap::DecreaseKey(TTarjanNode* ANode, double NewKey) {
+  if (ANode == nullptr) return;
+  if (NewKey > ANode->FKey) throw rtl::Exception(messages::NewKeyNotDecreased);
+  ANode->FKey = NewKey;
+  if (ANode->FSibling == nullptr) return;
+  TTarjanNode* const p = ANode->FParent;
+  if (p != nullptr && p->FKey > NewKey) {
+    Cut(ANode, p);
+    CascadingCut(p);
+  }
+  // Only a root may become the minimum. With ordered keys a node whose key
+  // is below the minimum's is always a root by now; the test keeps a NaN
+  // key in a parent from making a child the minimum.
+  if (FMinRoot != nullptr && ANode->FParent == nullptr && FMinRoot->FKey > ANode->FKey) {
+    FMinRoot = ANode;
+  }
+}
+
+void TFHeap::DeleteOneNode(TTarjanNode* ANode) {
+  if (ANode == nullptr) return;
+  DecreaseKey(ANode, std::numeric_limits<double>::lowest());
+  if (ANode->FSibling == nullptr) return;
+  // A parent whose key is the lowest finite double, negative infinity or
+  // NaN keeps the node as a child, and such a minimum would stay in place:
+  // cut and select the node itself, so that it, and no other node, leaves.
+  if (TTarjanNode* const p = ANode->FParent) {
+    Cut(ANode, p);
+    CascadingCut(p);
+  }
+  FMinRoot = ANode;
+  static_cast<void>(ExtractMinNode().release());
+}
+
+void TFHeap::Union(TFHeap& AHeap) noexcept {
+  if (&AHeap == this || AHeap.FMinRoot == nullptr) return;
+  TTarjanNode* const other = AHeap.FMinRoot;
+  if (FMinRoot == nullptr) {
+    FMinRoot = other;
+  } else {
+    // This minimum, then AHeap's ring from its minimum, then the former
+    // next root.
+    TTarjanNode* const min = FMinRoot;
+    TTarjanNode* const after = min->FSibling;
+    TTarjanNode* const other_last = other->FLeft;
+    min->FSibling = other;
+    other->FLeft = min;
+    other_last->FSibling = after;
+    after->FLeft = other_last;
+    if (other->FKey < min->FKey) FMinRoot = other;
+  }
+  FCount = rtl::WrapAdd(FCount, AHeap.FCount);
+  AHeap.FMinRoot = nullptr;
+  AHeap.FCount = 0;
+}
+
+void TFHeap::Clear() noexcept {
+  if (FMinRoot == nullptr) return;
+  FMinRoot->DestroyAll();
+  FMinRoot = nullptr;
+  FCount = 0;
+}
+
+}  // namespace qorvan::TreeAlgorithm

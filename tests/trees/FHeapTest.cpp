@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "qorvan/TreeAlgorithm.hpp"
+TEST(X, Y) {}
