@@ -8,6 +8,10 @@
 #include "qorvan/rtl/List.hpp"
 #include "qorvan/rtl/Object.hpp"
 
+namespace qorvan::detail {
+struct FHeapInspect;  // read access to the links, for invariant checks in tests
+}  // namespace qorvan::detail
+
 namespace qorvan::TreeAlgorithm {
 
 class TFHeap;
@@ -49,6 +53,7 @@ class QORVAN_API TTarjanNode : public rtl::TObject {
   bool FMark = false;
 
   friend class TFHeap;
+  friend struct detail::FHeapInspect;
 };
 
 /// A list of nodes; TFHeap's degree table during consolidation.
@@ -129,6 +134,8 @@ class QORVAN_API TFHeap : public rtl::TObject {
 
   TTarjanNode* FMinRoot = nullptr;
   std::int32_t FCount = 0;
+
+  friend struct detail::FHeapInspect;
 };
 
 }  // namespace qorvan::TreeAlgorithm
