@@ -5,7 +5,7 @@
 #include "qorvan/trees/FHeap.hpp"
 
 #include <array>
-#include <cassert>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -13,6 +13,7 @@
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Math.hpp"
 #include "qorvan/rtl/Wrap.hpp"
+#include "rtl/internal/Prefetch.hpp"
 
 namespace qorvan::TreeAlgorithm {
 
@@ -102,13 +103,18 @@ std::unique_ptr<TTarjanNode> TFHeap::ExtractMinNode() {
   TTarjanNode* const z = FMinRoot;
   if (z == nullptr) return nullptr;
   if (TTarjanNode* const first = z->FOneChild) {
-    TTarjanNode* child = first;
-    do {
-      TTarjanNode* const next = child->FSibling;
-      AddToRootList(child);
-      child->FParent = nullptr;
-      child = next;
-    } while (child != first);
+    // The children join the root list one by one from FOneChild, each
+    // immediately before z, which stays the minimum (no child has a smaller
+    // key than its parent, and a NaN compares false): the same ring as
+    // splicing the child ring in before z at once. Their parent links are
+    // cleared by the consolidation, which visits every root anyway (z is not
+    // alone now, so it runs).
+    TTarjanNode* const last = first->FLeft;
+    TTarjanNode* const before = z->FLeft;
+    before->FSibling = first;
+    first->FLeft = before;
+    last->FSibling = z;
+    z->FLeft = last;
   }
   FCount = rtl::WrapSub(FCount, 1);
   // Owned from here on, so that it is freed if consolidation raises.
@@ -131,25 +137,44 @@ std::unique_ptr<TTarjanNode> TFHeap::ExtractMinNode() {
 }
 
 void TFHeap::Consolidate() {
-  const std::int32_t table_size = rtl::Floor(rtl::LogN(kPhi, FCount) + 1.0);
-  // The degree table lives on the stack: its size only bounds the degrees
-  // (a degree at or past it raises, as the checked list would), since the
-  // degree of a tree never exceeds log base phi of the count.
-  assert(table_size >= 1 && static_cast<std::size_t>(table_size) <= kMaxDegreeTable &&
-         "degree table size out of range");
+  // The degree table holds Floor(LogN(kPhi, Count) + 1) entries; a degree at
+  // or past that size raises, as indexing the checked list would. Degrees
+  // never reach it in a heap used as documented (a tree of degree d holds at
+  // least phi^d nodes), so the table lives on the stack, and its exact size
+  // (two logarithms) is computed only for a degree at or past a cheap lower
+  // bound of it: 1.440 * (bit width - 1) + 1 <= log2(Count) / log2(kPhi) + 1.
+  const auto bits = static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(FCount)));
+  const std::int32_t surely_inside = bits <= 1 ? 1 : (bits - 1) * 1440 / 1000 + 1;
+  std::int32_t table_size = -1;  // not computed yet
+  if (FCount < 1) table_size = rtl::Floor(rtl::LogN(kPhi, FCount) + 1.0);  // raises
+  const auto check_degree = [&](std::int32_t ADegree) {
+    if (ADegree >= 0 && ADegree < surely_inside) return;
+    if (table_size < 0) table_size = rtl::Floor(rtl::LogN(kPhi, FCount) + 1.0);
+    if (ADegree < 0 || ADegree >= table_size) rtl::detail::raise_out_of_range();
+  };
+  // Entries from `used` on are null without being written: the table is
+  // filled lazily up to the highest degree seen.
   std::array<TTarjanNode*, kMaxDegreeTable> table;
-  const auto used = static_cast<std::size_t>(table_size);
-  for (std::size_t i = 0; i < used; ++i) table[i] = nullptr;
+  std::size_t used = 0;
 
   TTarjanNode* w = FMinRoot;
+  rtl::detail::prefetch(w->FSibling);
+  rtl::detail::prefetch(w->FOneChild);
   for (;;) {
     TTarjanNode* const prev = w->FLeft;
     TTarjanNode* const next = w->FSibling;
+    // The walk is a chain of dependent loads, and linking reads the
+    // parent's FOneChild: ask early for the root after next and for the next
+    // root's first child (the next root itself was asked for one step ago).
+    rtl::detail::prefetch(next->FSibling);
+    rtl::detail::prefetch(next->FOneChild);
+    w->FParent = nullptr;  // a former child of the extracted node
     TTarjanNode* x = w;
     std::int32_t d = x->FDegree;
     for (;;) {
-      if (d < 0 || d >= table_size) rtl::detail::raise_out_of_range();
-      TTarjanNode* y = table[static_cast<std::size_t>(d)];
+      check_degree(d);
+      const auto at = static_cast<std::size_t>(d);
+      TTarjanNode* y = at < used ? table[at] : nullptr;
       if (y == nullptr) break;
       // The strictly greater key goes below; on equal keys x goes below y.
       if (!(y->FKey > x->FKey)) {
@@ -172,10 +197,14 @@ void TFHeap::Consolidate() {
       x->FDegree += 1;
       y->FParent = x;
       y->FMark = false;
-      table[static_cast<std::size_t>(d)] = nullptr;
+      table[at] = nullptr;
       ++d;
     }
-    table[static_cast<std::size_t>(d)] = x;
+    const auto at = static_cast<std::size_t>(d);
+    while (used < at) table[used++] = nullptr;
+    table[at] = x;
+    if (used == at) ++used;
+    rtl::detail::prefetch(x->FOneChild);
     if (prev == w) break;
     prev->FSibling = next;
     next->FLeft = prev;
