@@ -11,6 +11,7 @@ if [ -n "$bad" ]; then
   echo "unexpected exported symbols:"; echo "$bad"; exit 1
 fi
 for sym in QorvanModuleEntry Initialize Finalize GetPackageInfoTable; do
-  nm -D --defined-only "$lib" | awk '{print $3}' | grep -qx "$sym" || { echo "missing $sym"; exit 1; }
+  # grep -q would stop reading early and fail the pipe (SIGPIPE) on a large table.
+  nm -D --defined-only "$lib" | awk '{print $3}' | grep -x "$sym" >/dev/null || { echo "missing $sym"; exit 1; }
 done
 echo "exports ok"

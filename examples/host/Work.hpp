@@ -12,6 +12,7 @@ void section(const std::string& ATitle);
 
 // One section per subsystem, each in host/work_<subsystem>.cpp.
 void work_frame();
+void work_trees();
 
 }  // namespace host
 

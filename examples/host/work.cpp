@@ -21,5 +21,6 @@ void section(const std::string& ATitle) { std::printf("work: %s\n", ATitle.c_str
 
 extern "C" __attribute__((visibility("default"))) int qorvan_host_work() {
   host::work_frame();
+  host::work_trees();
   return host::g_failures;
 }
