@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <typeinfo>
 
 #include "qorvan/rtl/Cast.hpp"
 #include "qorvan/rtl/Wrap.hpp"
@@ -22,7 +21,7 @@ using Ops = detail::SBTreeOps<TSBTree>;
 // TSBTreeIntKey (the common case) skips the dynamic_cast; anything else goes
 // through rtl::As, which accepts derived classes and raises EInvalidCast.
 TSBTreeIntKey* as_int_key(TSBTree* ANode) {
-  if (ANode != nullptr && typeid(*ANode) == typeid(TSBTreeIntKey)) {
+  if (ANode != nullptr && detail::is_exactly<TSBTreeIntKey>(ANode)) {
     return static_cast<TSBTreeIntKey*>(ANode);
   }
   return rtl::As<TSBTreeIntKey>(ANode);
@@ -63,11 +62,10 @@ void TSBTree::DestroyAll(bool FreeContent) {
   // doing what their DestroyAll would (an int-key node frees its content
   // before its subtrees); any other class gets its own DestroyAll.
   const auto own_class = [](const TSBTree* ANode) {
-    const std::type_info& type = typeid(*ANode);
-    return type == typeid(TSBTree) || type == typeid(TSBTreeIntKey);
+    return detail::is_exactly<TSBTree>(ANode) || detail::is_exactly<TSBTreeIntKey>(ANode);
   };
   const auto free_content = [FreeContent](TSBTree* ANode) {
-    if (!FreeContent || typeid(*ANode) != typeid(TSBTreeIntKey)) return;
+    if (!FreeContent || !detail::is_exactly<TSBTreeIntKey>(ANode)) return;
     auto* const node = static_cast<TSBTreeIntKey*>(ANode);
     delete node->FInfo;
     node->FInfo = nullptr;

@@ -2,7 +2,6 @@
 #include "qorvan/trees/SBTreeFloatKey.hpp"
 
 #include <cstdint>
-#include <typeinfo>
 
 #include "qorvan/rtl/Wrap.hpp"
 #include "trees/SBTreeOps.hpp"
@@ -57,7 +56,7 @@ TSBTreeFloatKey* TSBTreeFloatKey::Delete() noexcept { return Ops::remove(this); 
 
 TSBTreeFloatKey* TSBTreeFloatKey::Insert(TSBTreeFloatKey* Root) {
   if (Root == nullptr || Root == this) return this;
-  if (typeid(*this) != typeid(TSBTreeFloatKey)) {
+  if (!detail::is_exactly<TSBTreeFloatKey>(this)) {
     // A derived class may replace Insert: go one level down through the
     // virtual slot, as every level must.
     TSBTreeFloatKey* new_root = Root;
@@ -113,7 +112,7 @@ void TSBTreeFloatKey::DestroyAll(bool FreeContent) {
     ANode->FContent = nullptr;
   };
   Ops::destroy_below(
-      this, [](const TSBTreeFloatKey* ANode) { return typeid(*ANode) == typeid(TSBTreeFloatKey); },
+      this, [](const TSBTreeFloatKey* ANode) { return detail::is_exactly<TSBTreeFloatKey>(ANode); },
       [](TSBTreeFloatKey*) {}, free_content,
       [FreeContent](TSBTreeFloatKey* ANode) { ANode->DestroyAll(FreeContent); });
   free_content(this);

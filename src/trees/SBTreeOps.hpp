@@ -7,11 +7,23 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "qorvan/rtl/Wrap.hpp"
 
 namespace qorvan::detail {
+
+/// True when ANode's dynamic class is exactly T. Compares the type_info
+/// objects by address: the library's classes have their vtables, hence their
+/// type_info, in this library only, so equal classes give one address (and
+/// a miss only sends the caller down its general path). It also keeps
+/// std::type_info::operator== out of the exported symbols of unoptimised
+/// builds.
+template <class T, class U>
+[[nodiscard]] bool is_exactly(const U* ANode) noexcept {
+  return &typeid(*ANode) == &typeid(T);
+}
 
 /// A LIFO stack that keeps its first N items inline (no allocation for any
 /// balanced tree) and spills the rest to the heap.
