@@ -9,6 +9,7 @@
 #include "qorvan/rtl/Object.hpp"
 
 namespace qorvan::detail {
+struct FHeapOps;      // the heap's internal steps (in the library only)
 struct FHeapInspect;  // read access to the links, for invariant checks in tests
 }  // namespace qorvan::detail
 
@@ -53,6 +54,7 @@ class QORVAN_API TTarjanNode : public rtl::TObject {
   bool FMark = false;
 
   friend class TFHeap;
+  friend struct detail::FHeapOps;
   friend struct detail::FHeapInspect;
 };
 
@@ -127,14 +129,10 @@ class QORVAN_API TFHeap : public rtl::TObject {
   void Clear() noexcept;
 
  private:
-  void AddToRootList(TTarjanNode* ANode) noexcept;
-  void Consolidate();
-  void Cut(TTarjanNode* ANode, TTarjanNode* AParent) noexcept;
-  void CascadingCut(TTarjanNode* ANode) noexcept;
-
   TTarjanNode* FMinRoot = nullptr;
   std::int32_t FCount = 0;
 
+  friend struct detail::FHeapOps;
   friend struct detail::FHeapInspect;
 };
 
