@@ -26,7 +26,8 @@ namespace qorvan::TreeAlgorithm {
 /// No operation recurses on the tree: walks are loops, and `Maintain` and
 /// `DestroyAll` keep their pending work on an explicit stack, so a
 /// degenerate hand-built chain of any length is handled. On a tree whose
-/// `Size` fields are wrong the results are unspecified but memory-safe;
+/// `Size` fields are wrong the results are unspecified (all size arithmetic
+/// wraps, no memory is misused, but Maintain's rotations need not settle);
 /// `Parent` links and child pointers must form a tree (no cycles, no node
 /// twice), or walks may not end.
 class QORVAN_API TSBTree : public rtl::TObject {
