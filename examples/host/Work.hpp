@@ -18,6 +18,7 @@ void work_graphs();
 void work_numtext();
 void work_cerr();
 void work_numeric();
+void work_trees();
 
 }  // namespace host
 

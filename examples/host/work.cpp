@@ -27,5 +27,6 @@ extern "C" __attribute__((visibility("default"))) int qorvan_host_work() {
   host::work_numtext();
   host::work_cerr();
   host::work_numeric();
+  host::work_trees();
   return host::g_failures;
 }

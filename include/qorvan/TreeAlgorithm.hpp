@@ -4,5 +4,9 @@
 // Unit TreeAlgorithm: size-balanced order-statistic trees and a Fibonacci heap.
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/Rtl.hpp"
+#include "qorvan/trees/FHeap.hpp"
+#include "qorvan/trees/SBTree.hpp"
+#include "qorvan/trees/SBTreeFloatKey.hpp"
+#include "qorvan/trees/SBTreeIntKey.hpp"
 
 #endif

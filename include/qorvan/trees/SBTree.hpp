@@ -1,0 +1,125 @@
+#ifndef QORVAN_TREES_SBTREE_HPP
+#define QORVAN_TREES_SBTREE_HPP
+
+#include <cstdint>
+
+#include "qorvan/export.h"
+#include "qorvan/rtl/Object.hpp"
+
+namespace qorvan::detail {
+template <class Node>
+struct SBTreeOps;
+}  // namespace qorvan::detail
+
+namespace qorvan::TreeAlgorithm {
+
+/// Node of a size-balanced binary search tree. There is no tree object: a
+/// tree is its root node, held by the caller, and every node heads its own
+/// subtree. Each node records the number of nodes in its subtree (`Size`),
+/// so positions in order (counted from 0) can be selected and told along one
+/// root-to-leaf path. TSBTree carries no key; TSBTreeIntKey adds one.
+///
+/// Nodes are allocated with `new`; `DestroyAll` deletes a whole subtree,
+/// `delete` frees one node only (its children stay alive). A node owns
+/// nothing by itself.
+///
+/// No operation recurses on the tree: walks are loops, and `Maintain` and
+/// `DestroyAll` keep their pending work on an explicit stack, so a
+/// degenerate hand-built chain of any length is handled. On a tree whose
+/// `Size` fields are wrong the results are unspecified (all size arithmetic
+/// wraps, no memory is misused, but Maintain's rotations need not settle);
+/// `Parent` links and child pointers must form a tree (no cycles, no node
+/// twice), or walks may not end.
+class QORVAN_API TSBTree : public rtl::TObject {
+ protected:
+  // The fields in the design's order: FLeft, FRight, Size, Parent.
+  TSBTree* FLeft = nullptr;
+  TSBTree* FRight = nullptr;
+
+ public:
+  /// A lone node: no children, Size 1, Parent null.
+  TSBTree() noexcept = default;
+  /// Frees this node only.
+  ~TSBTree() override;
+  TSBTree(const TSBTree&) = delete;
+  TSBTree& operator=(const TSBTree&) = delete;
+
+  /// Number of nodes in the subtree headed by this node, itself included.
+  std::int32_t Size = 1;
+  /// Parent node; null at the root. `Delete` leaves it naming the former
+  /// parent.
+  TSBTree* Parent = nullptr;
+
+  [[nodiscard]] TSBTree* LeftChild() noexcept { return FLeft; }
+  [[nodiscard]] const TSBTree* LeftChild() const noexcept { return FLeft; }
+  [[nodiscard]] TSBTree* RightChild() noexcept { return FRight; }
+  [[nodiscard]] const TSBTree* RightChild() const noexcept { return FRight; }
+  /// Sets the child; a non-null Value gets this node as its Parent. The old
+  /// child's Parent is not touched and no Size changes.
+  void SetLeftChild(TSBTree* Value) noexcept;
+  void SetRightChild(TSBTree* Value) noexcept;
+
+  /// Deletes the subtree headed by this node, the node included: the left
+  /// subtree, then the right subtree, then the node. Nodes of the library's
+  /// classes are handled in one loop; a node of a class derived by the
+  /// caller is handed to its own DestroyAll (through the virtual slot), one
+  /// stack frame per such node on a path. The parent's link to this node is
+  /// not cleared: call it on a root or a detached subtree.
+  virtual void DestroyAll(bool FreeContent);
+
+  /// Restores balance after an insertion into the left (Flag false) or
+  /// right (Flag true) subtree, with single or double rotations, then
+  /// maintains the children of the node that came up (not that node
+  /// itself). NewRoot receives the root of the subtree afterwards (this node
+  /// when nothing rotated); moved nodes are already linked to their parents.
+  void Maintain(bool Flag, TSBTree*& NewRoot);
+
+  /// The node at in-order position Index within this subtree, or null when
+  /// Index >= Size. A negative Index gives the subtree's first node.
+  /// O(height).
+  [[nodiscard]] TSBTree* GetIthTree(std::int32_t Index) noexcept;
+  [[nodiscard]] const TSBTree* GetIthTree(std::int32_t Index) const noexcept;
+  /// Number of Parent links from this node up to the root (0 at the root).
+  [[nodiscard]] std::int32_t GetHeight() const noexcept;
+  /// This node's in-order position, from 0, within the whole tree.
+  [[nodiscard]] std::int32_t GetIndex() const noexcept;
+  /// First / last node in order of this subtree.
+  [[nodiscard]] TSBTree* FirstTree() noexcept;
+  [[nodiscard]] const TSBTree* FirstTree() const noexcept;
+  [[nodiscard]] TSBTree* LastTree() noexcept;
+  [[nodiscard]] const TSBTree* LastTree() const noexcept;
+  /// Next / previous node in order within the whole tree; null past the
+  /// last / before the first.
+  [[nodiscard]] TSBTree* NextTree() noexcept;
+  [[nodiscard]] const TSBTree* NextTree() const noexcept;
+  [[nodiscard]] TSBTree* PreviousTree() noexcept;
+  [[nodiscard]] const TSBTree* PreviousTree() const noexcept;
+
+  /// Unlinks this node from its tree without rebalancing. The replacement
+  /// is the last node of the left subtree when that subtree is strictly
+  /// larger, else the first node of the right subtree; it takes this node's
+  /// place, children and Size - 1, and every ancestor loses 1 from its Size.
+  /// Returns the replacement (the new root when this node was the root), or
+  /// null for a leaf. Afterwards this node is lone (Size 1, no children)
+  /// but its Parent still names the former parent; the caller frees it.
+  TSBTree* Delete() noexcept;
+
+ protected:
+  /// Rotates this node down to the left / right; returns the node that took
+  /// its place, or null (and changes nothing) when the needed child is
+  /// missing.
+  TSBTree* LeftRotate() noexcept;
+  TSBTree* RightRotate() noexcept;
+  /// node->Size, or 0 for null.
+  [[nodiscard]] static std::int32_t GetSize(const TSBTree* node) noexcept {
+    return node == nullptr ? 0 : node->Size;
+  }
+
+ private:
+  template <class Node>
+  friend struct detail::SBTreeOps;
+};
+
+}  // namespace qorvan::TreeAlgorithm
+
+#endif

@@ -1,0 +1,152 @@
+// TSBTree and TSBTreeIntKey.
+//
+// Reference: Chen Qifeng, "Size Balanced Tree" (2006).
+#include "qorvan/trees/SBTree.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include "qorvan/rtl/Cast.hpp"
+#include "qorvan/rtl/Wrap.hpp"
+#include "qorvan/trees/SBTreeIntKey.hpp"
+#include "trees/SBTreeOps.hpp"
+
+namespace qorvan::TreeAlgorithm {
+
+namespace {
+
+using Ops = detail::SBTreeOps<TSBTree>;
+
+// The checked conversion of a child on the way down. A node of exactly
+// TSBTreeIntKey (the common case) skips the dynamic_cast; anything else goes
+// through rtl::As, which accepts derived classes and raises EInvalidCast.
+TSBTreeIntKey* as_int_key(TSBTree* ANode) {
+  if (ANode != nullptr && detail::is_exactly<TSBTreeIntKey>(ANode)) {
+    return static_cast<TSBTreeIntKey*>(ANode);
+  }
+  return rtl::As<TSBTreeIntKey>(ANode);
+}
+
+}  // namespace
+
+TSBTree::~TSBTree() = default;
+
+void TSBTree::SetLeftChild(TSBTree* Value) noexcept { Ops::set_left(this, Value); }
+void TSBTree::SetRightChild(TSBTree* Value) noexcept { Ops::set_right(this, Value); }
+TSBTree* TSBTree::LeftRotate() noexcept { return Ops::left_rotate(this); }
+TSBTree* TSBTree::RightRotate() noexcept { return Ops::right_rotate(this); }
+void TSBTree::Maintain(bool Flag, TSBTree*& NewRoot) { NewRoot = Ops::maintain(this, Flag); }
+
+TSBTree* TSBTree::GetIthTree(std::int32_t Index) noexcept { return Ops::get_ith(this, Index); }
+const TSBTree* TSBTree::GetIthTree(std::int32_t Index) const noexcept {
+  return Ops::get_ith(const_cast<TSBTree*>(this), Index);
+}
+std::int32_t TSBTree::GetHeight() const noexcept { return Ops::height(this); }
+std::int32_t TSBTree::GetIndex() const noexcept { return Ops::index(this); }
+TSBTree* TSBTree::FirstTree() noexcept { return Ops::first(this); }
+const TSBTree* TSBTree::FirstTree() const noexcept {
+  return Ops::first(const_cast<TSBTree*>(this));
+}
+TSBTree* TSBTree::LastTree() noexcept { return Ops::last(this); }
+const TSBTree* TSBTree::LastTree() const noexcept { return Ops::last(const_cast<TSBTree*>(this)); }
+TSBTree* TSBTree::NextTree() noexcept { return Ops::next(this); }
+const TSBTree* TSBTree::NextTree() const noexcept { return Ops::next(const_cast<TSBTree*>(this)); }
+TSBTree* TSBTree::PreviousTree() noexcept { return Ops::previous(this); }
+const TSBTree* TSBTree::PreviousTree() const noexcept {
+  return Ops::previous(const_cast<TSBTree*>(this));
+}
+TSBTree* TSBTree::Delete() noexcept { return Ops::remove(this); }
+
+void TSBTree::DestroyAll(bool FreeContent) {
+  // Nodes of exactly TSBTree or TSBTreeIntKey are destroyed in the loop,
+  // doing what their DestroyAll would (an int-key node frees its content
+  // before its subtrees); any other class gets its own DestroyAll.
+  const auto own_class = [](const TSBTree* ANode) {
+    return detail::is_exactly<TSBTree>(ANode) || detail::is_exactly<TSBTreeIntKey>(ANode);
+  };
+  const auto free_content = [FreeContent](TSBTree* ANode) {
+    if (!FreeContent || !detail::is_exactly<TSBTreeIntKey>(ANode)) return;
+    auto* const node = static_cast<TSBTreeIntKey*>(ANode);
+    delete node->FInfo;
+    node->FInfo = nullptr;
+  };
+  Ops::destroy_below(
+      this, own_class, free_content, [](TSBTree*) {},
+      [FreeContent](TSBTree* ANode) { ANode->DestroyAll(FreeContent); });
+  delete this;
+}
+
+// TSBTreeIntKey
+
+TSBTreeIntKey::~TSBTreeIntKey() = default;
+
+TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
+  if (Root == nullptr || Root == this) return this;
+  // Down: every node passed gains 1; the nodes below which the walk went on
+  // are kept, deepest last, for Maintain on the way back up.
+  detail::InlineStack<TSBTreeIntKey*, 64> passed;
+  TSBTreeIntKey* node = Root;
+  for (;;) {
+    node->Size = rtl::WrapAdd(node->Size, 1);
+    if (FKey > node->FKey) {
+      if (node->FLeft == nullptr) {
+        node->SetLeftChild(this);
+        break;
+      }
+      passed.push(node);
+      node = as_int_key(node->FLeft);
+    } else {
+      if (node->FRight == nullptr) {
+        node->SetRightChild(this);
+        break;
+      }
+      passed.push(node);
+      node = as_int_key(node->FRight);
+    }
+  }
+  // Up: each passed node is maintained on the side the new key went to.
+  TSBTree* new_root = Root;
+  while (!passed.empty()) {
+    TSBTreeIntKey* const at = passed.pop();
+    new_root = Ops::maintain(at, !(FKey > at->FKey));
+  }
+  return new_root == Root ? Root : as_int_key(new_root);
+}
+
+const TSBTreeIntKey* TSBTreeIntKey::Search(std::int64_t AKey) const {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  // The window AKey - 1 .. AKey + 1, clipped to the 64-bit range (the
+  // clipped bounds admit exactly the same keys, without overflow).
+  const std::int64_t low = AKey == kMin ? kMin : AKey - 1;
+  const std::int64_t high = AKey == kMax ? kMax : AKey + 1;
+  const TSBTreeIntKey* node = this;
+  while (node != nullptr) {
+    if (node->FKey < low) {
+      node = as_int_key(node->FLeft);
+    } else if (node->FKey <= high) {
+      return node;
+    } else {
+      node = as_int_key(node->FRight);
+    }
+  }
+  return nullptr;
+}
+
+TSBTreeIntKey* TSBTreeIntKey::Search(std::int64_t AKey) {
+  return const_cast<TSBTreeIntKey*>(static_cast<const TSBTreeIntKey*>(this)->Search(AKey));
+}
+
+TSBTreeIntKey* TSBTreeIntKey::Search(TSBTreeIntKey* ARoot, std::int64_t AKey) {
+  return ARoot == nullptr ? nullptr : ARoot->Search(AKey);
+}
+
+void TSBTreeIntKey::DestroyAll(bool FreeContent) {
+  if (FreeContent) {
+    delete FInfo;
+    FInfo = nullptr;
+  }
+  TSBTree::DestroyAll(FreeContent);
+}
+
+}  // namespace qorvan::TreeAlgorithm

@@ -1,0 +1,349 @@
+#ifndef QORVAN_SRC_TREES_SBTREEOPS_HPP
+#define QORVAN_SRC_TREES_SBTREEOPS_HPP
+
+// The node operations shared by TSBTree and TSBTreeFloatKey, written once
+// over the node type. Every walk is a loop and every pending step sits on an
+// explicit stack, so the host's thread stack never grows with the tree.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+#include "qorvan/rtl/Wrap.hpp"
+
+namespace qorvan::detail {
+
+/// True when ANode's dynamic class is exactly T. Compares the type_info
+/// objects by address: the library's classes have their vtables, hence their
+/// type_info, in this library only, so equal classes give one address (and
+/// a miss only sends the caller down its general path). It also keeps
+/// std::type_info::operator== out of the exported symbols of unoptimised
+/// builds.
+template <class T, class U>
+[[nodiscard]] bool is_exactly(const U* ANode) noexcept {
+  return &typeid(*ANode) == &typeid(T);
+}
+
+/// A LIFO stack that keeps its first N items inline (no allocation for any
+/// balanced tree) and spills the rest to the heap.
+template <class T, std::size_t N>
+class InlineStack {
+ public:
+  [[nodiscard]] bool empty() const noexcept { return FCount == 0; }
+  [[nodiscard]] std::size_t size() const noexcept { return FCount; }
+  void push(const T& AValue) {
+    if (FCount < N) {
+      FInline[FCount] = AValue;
+    } else {
+      FSpill.push_back(AValue);
+    }
+    ++FCount;
+  }
+  T pop() noexcept {
+    --FCount;
+    if (FCount < N) return FInline[FCount];
+    T out = FSpill.back();
+    FSpill.pop_back();
+    return out;
+  }
+
+ private:
+  std::array<T, N> FInline;
+  std::vector<T> FSpill;
+  std::size_t FCount = 0;
+};
+
+template <class Node>
+struct SBTreeOps {
+  [[nodiscard]] static std::int32_t size(const Node* ANode) noexcept {
+    return ANode == nullptr ? 0 : ANode->Size;
+  }
+  static void set_left(Node* ANode, Node* AValue) noexcept {
+    ANode->FLeft = AValue;
+    if (AValue != nullptr) AValue->Parent = ANode;
+  }
+  static void set_right(Node* ANode, Node* AValue) noexcept {
+    ANode->FRight = AValue;
+    if (AValue != nullptr) AValue->Parent = ANode;
+  }
+
+  /// Puts ANew where AOld hung below AParent (left if AOld was the left
+  /// child, else right), or makes it a root when there is no parent.
+  static void replace_in_parent(Node* AParent, bool AWasLeft, Node* ANew) noexcept {
+    if (AParent == nullptr) {
+      ANew->Parent = nullptr;
+    } else if (AWasLeft) {
+      set_left(AParent, ANew);
+    } else {
+      set_right(AParent, ANew);
+    }
+  }
+
+  static Node* left_rotate(Node* S) noexcept {
+    Node* const r = S->FRight;
+    if (r == nullptr) return nullptr;
+    Node* const p = S->Parent;
+    const bool was_left = p != nullptr && p->FLeft == S;
+    set_right(S, r->FLeft);
+    set_left(r, S);
+    r->Size = S->Size;
+    S->Size = rtl::WrapAdd(rtl::WrapAdd(size(S->FLeft), size(S->FRight)), 1);
+    replace_in_parent(p, was_left, r);
+    return r;
+  }
+  static Node* right_rotate(Node* S) noexcept {
+    Node* const l = S->FLeft;
+    if (l == nullptr) return nullptr;
+    Node* const p = S->Parent;
+    const bool was_left = p != nullptr && p->FLeft == S;
+    set_left(S, l->FRight);
+    set_right(l, S);
+    l->Size = S->Size;
+    S->Size = rtl::WrapAdd(rtl::WrapAdd(size(S->FLeft), size(S->FRight)), 1);
+    replace_in_parent(p, was_left, l);
+    return l;
+  }
+
+  /// The balance test and rotations of one Maintain call: the node that
+  /// came up, or null when nothing rotated. All size tests are strict.
+  static Node* maintain_step(Node* S, bool AFlag) noexcept {
+    if (!AFlag) {
+      Node* const l = S->FLeft;
+      if (l == nullptr) return nullptr;
+      const std::int32_t rs = size(S->FRight);
+      if (size(l->FLeft) > rs) return right_rotate(S);
+      if (size(l->FRight) > rs) {
+        left_rotate(l);
+        return right_rotate(S);
+      }
+      return nullptr;
+    }
+    Node* const r = S->FRight;
+    if (r == nullptr) return nullptr;
+    const std::int32_t ls = size(S->FLeft);
+    if (size(r->FRight) > ls) return left_rotate(S);
+    if (size(r->FLeft) > ls) {
+      right_rotate(r);
+      return left_rotate(S);
+    }
+    return nullptr;
+  }
+
+  /// TSBTree's Maintain: after a rotation the children of the node that
+  /// came up are maintained (left first, then right), recursively in the
+  /// same way; that node itself is not maintained again. The recursion is
+  /// replayed in the same order on an explicit stack: maintaining a left
+  /// subtree never changes its parent's right link, so the right child can
+  /// be read when the task is queued.
+  static Node* maintain(Node* S, bool AFlag) {
+    Node* const up = maintain_step(S, AFlag);
+    if (up == nullptr) return S;
+    struct Task {
+      Node* node;
+      bool flag;
+    };
+    InlineStack<Task, 64> pending;
+    auto queue_children = [&pending](Node* ANode) {
+      if (ANode->FRight != nullptr) pending.push({ANode->FRight, true});
+      if (ANode->FLeft != nullptr) pending.push({ANode->FLeft, false});
+    };
+    queue_children(up);
+    while (!pending.empty()) {
+      const Task task = pending.pop();
+      if (Node* const moved = maintain_step(task.node, task.flag)) queue_children(moved);
+    }
+    return up;
+  }
+
+  /// TSBTreeFloatKey's Maintain: after a rotation, the children of the node
+  /// that came up are maintained into a scratch variable, then the node that
+  /// NewRoot names is maintained with false and then with true, each call
+  /// updating NewRoot when it rotates. Replayed with explicit frames; a
+  /// frame's NewRoot variable is named by index (-1: the caller's, k: the
+  /// scratch of frame k) because the frame vector may move.
+  static void maintain_twice(Node* S, bool AFlag, Node*& ANewRoot) {
+    Node* const up = maintain_step(S, AFlag);
+    if (up == nullptr) return;
+    ANewRoot = up;
+    struct Frame {
+      std::ptrdiff_t target;
+      Node* scratch;
+      int stage;
+    };
+    std::vector<Frame> frames;
+    frames.reserve(16);
+    frames.push_back({-1, nullptr, 0});
+    auto var = [&frames, &ANewRoot](std::ptrdiff_t ATarget) -> Node*& {
+      return ATarget < 0 ? ANewRoot : frames[static_cast<std::size_t>(ATarget)].scratch;
+    };
+    while (!frames.empty()) {
+      const std::ptrdiff_t self = static_cast<std::ptrdiff_t>(frames.size()) - 1;
+      Frame& frame = frames.back();
+      Node* const node = var(frame.target);
+      Node* call_on = nullptr;
+      bool call_flag = false;
+      std::ptrdiff_t call_target = 0;
+      switch (frame.stage++) {
+        case 0: call_on = node->FLeft; call_flag = false; call_target = self; break;
+        case 1: call_on = node->FRight; call_flag = true; call_target = self; break;
+        case 2: call_on = node; call_flag = false; call_target = frame.target; break;
+        case 3: call_on = node; call_flag = true; call_target = frame.target; break;
+        default: frames.pop_back(); continue;
+      }
+      if (call_on == nullptr) continue;
+      if (Node* const moved = maintain_step(call_on, call_flag)) {
+        var(call_target) = moved;
+        frames.push_back({call_target, nullptr, 0});
+      }
+    }
+  }
+
+  static Node* get_ith(Node* S, std::int32_t AIndex) noexcept {
+    for (;;) {
+      if (AIndex >= S->Size) return nullptr;
+      const std::int32_t ls = size(S->FLeft);
+      if (AIndex == ls) return S;
+      if (AIndex < ls) {
+        if (S->FLeft == nullptr) return S;
+        S = S->FLeft;
+      } else {
+        if (S->FRight == nullptr) return S;
+        AIndex = rtl::WrapSub(rtl::WrapSub(AIndex, ls), 1);
+        S = S->FRight;
+      }
+    }
+  }
+
+  [[nodiscard]] static std::int32_t height(const Node* S) noexcept {
+    std::int32_t h = 0;
+    for (const Node* p = S->Parent; p != nullptr; p = p->Parent) h = rtl::WrapAdd(h, 1);
+    return h;
+  }
+
+  [[nodiscard]] static std::int32_t index(const Node* S) noexcept {
+    std::int32_t r = size(S->FLeft);
+    for (const Node* cur = S; cur->Parent != nullptr; cur = cur->Parent) {
+      const Node* const p = cur->Parent;
+      if (p->FRight == cur) r = rtl::WrapAdd(r, rtl::WrapAdd(size(p->FLeft), 1));
+    }
+    return r;
+  }
+
+  static Node* first(Node* S) noexcept {
+    while (S->FLeft != nullptr) S = S->FLeft;
+    return S;
+  }
+  static Node* last(Node* S) noexcept {
+    while (S->FRight != nullptr) S = S->FRight;
+    return S;
+  }
+  static Node* next(Node* S) noexcept {
+    if (S->FRight != nullptr) return first(S->FRight);
+    for (Node* cur = S; cur->Parent != nullptr; cur = cur->Parent) {
+      if (cur->Parent->FLeft == cur) return cur->Parent;
+    }
+    return nullptr;
+  }
+  static Node* previous(Node* S) noexcept {
+    if (S->FLeft != nullptr) return last(S->FLeft);
+    for (Node* cur = S; cur->Parent != nullptr; cur = cur->Parent) {
+      if (cur->Parent->FRight == cur) return cur->Parent;
+    }
+    return nullptr;
+  }
+
+  static Node* remove(Node* S) noexcept {
+    Node* m = nullptr;
+    if (S->Size != 1) {
+      if (size(S->FLeft) > size(S->FRight) && S->FLeft != nullptr) {
+        // The last node of the left subtree; its left child takes its place.
+        Node* above = S;
+        m = S->FLeft;
+        while (m->FRight != nullptr) {
+          m->Size = rtl::WrapSub(m->Size, 1);
+          above = m;
+          m = m->FRight;
+        }
+        if (above == S) {
+          set_left(S, m->FLeft);
+        } else {
+          set_right(above, m->FLeft);
+        }
+      } else if (S->FRight != nullptr) {
+        // The first node of the right subtree; its right child takes its place.
+        Node* above = S;
+        m = S->FRight;
+        while (m->FLeft != nullptr) {
+          m->Size = rtl::WrapSub(m->Size, 1);
+          above = m;
+          m = m->FLeft;
+        }
+        if (above == S) {
+          set_right(S, m->FRight);
+        } else {
+          set_left(above, m->FRight);
+        }
+      }
+    }
+    Node* const p = S->Parent;
+    if (m != nullptr) {
+      m->Parent = p;
+      set_left(m, S->FLeft);
+      set_right(m, S->FRight);
+      m->Size = rtl::WrapSub(S->Size, 1);
+    }
+    if (p != nullptr) {
+      if (p->FLeft == S) {
+        p->FLeft = m;
+      } else {
+        p->FRight = m;
+      }
+      for (Node* a = p; a != nullptr; a = a->Parent) a->Size = rtl::WrapSub(a->Size, 1);
+    }
+    S->Size = 1;
+    S->FLeft = nullptr;
+    S->FRight = nullptr;
+    return m;
+  }
+
+  /// Deletes the subtrees below ATop in the order of the recursive walk
+  /// (per node: APre, left subtree, right subtree, APost, delete), leaving
+  /// ATop itself to the caller. The walk keeps its stack in the nodes it
+  /// is about to free: a child's Parent names the node below it on the
+  /// stack, and a child link is cleared once its subtree is entered.
+  /// Nodes that AInline rejects are handed to ADelegate, which frees their
+  /// whole subtree.
+  template <class Inline, class Pre, class Post, class Delegate>
+  static void destroy_below(Node* ATop, Inline AInline, Pre APre, Post APost,
+                            Delegate ADelegate) {
+    Node* cur = ATop;
+    for (;;) {
+      Node* child = cur->FLeft;
+      if (child != nullptr) {
+        cur->FLeft = nullptr;
+      } else if ((child = cur->FRight) != nullptr) {
+        cur->FRight = nullptr;
+      }
+      if (child != nullptr) {
+        if (!AInline(child)) {
+          ADelegate(child);
+          continue;
+        }
+        APre(child);
+        child->Parent = cur;
+        cur = child;
+        continue;
+      }
+      if (cur == ATop) return;
+      Node* const below = cur->Parent;
+      APost(cur);
+      delete cur;
+      cur = below;
+    }
+  }
+};
+
+}  // namespace qorvan::detail
+
+#endif
