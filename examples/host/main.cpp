@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   dlclose(lib);
   const bool unloaded = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD) == nullptr;
   std::printf("host: unloaded: %s\n", unloaded ? "yes" : "no (still referenced)");
+  if (!unloaded) std::printf("FAILED: libqorvan.so stayed loaded after dlclose\n");
   if (failures != 0) {
     std::printf("FAILED: %d checks in the work module\n", failures);
     return 1;
