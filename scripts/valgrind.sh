@@ -7,13 +7,17 @@ bash scripts/setup.sh valgrind
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" >/dev/null
 mapfile -t programs < <(find build/default/tests -type f -executable -name '*_test' | sort)
+# Valgrind cannot throw std::bad_alloc from a failed operator new (it aborts
+# instead), so the test that asks for a table beyond any address space is
+# left to the other builds.
+filter='--gtest_filter=-KnapsackTables.TableBeyondMemoryIsABadAllocBeforeAnythingIsWritten'
 status=0
 pids=()
 for prog in "${programs[@]}"; do
   log=build/default/valgrind-$(basename "$prog").log
   valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
     --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \
-    --fair-sched=yes "$prog" --gtest_brief=1 >"$log" 2>&1 &
+    --fair-sched=yes "$prog" --gtest_brief=1 "$filter" >"$log" 2>&1 &
   pids+=($!)
 done
 for i in "${!pids[@]}"; do
