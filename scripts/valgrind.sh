@@ -31,4 +31,15 @@ for i in "${!pids[@]}"; do
     status=1
   fi
 done
+# The host program too: load, use, unload.
+hostlog=build/default/valgrind-qorvan_host.log
+if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    --errors-for-leak-kinds=definite,indirect,possible \
+    build/default/examples/qorvan_host "$PWD/build/default/libqorvan.so" \
+    "$PWD/build/default/examples/qorvan_host_work.so" >"$hostlog" 2>&1; then
+  echo "valgrind qorvan_host: $(grep -E 'ERROR SUMMARY' "$hostlog" | tail -1 | sed 's/^==[0-9]*== //')"
+else
+  echo "valgrind qorvan_host: FAILED (see $hostlog)"
+  status=1
+fi
 exit $status
