@@ -19,6 +19,11 @@ constexpr std::int32_t kResultCapacity = 1000;
 
 [[noreturn]] void raise_out_of_range() { throw rtl::EArgumentOutOfRangeException(); }
 
+TDirectedGraph<std::int32_t>& non_null(const std::unique_ptr<TDirectedGraph<std::int32_t>>& AGraph) {
+  if (!AGraph) raise_out_of_range();
+  return *AGraph;
+}
+
 std::size_t slot_count(const TDirectedGraph<std::int32_t>& AGraph) {
   return static_cast<std::size_t>(AGraph.AdjList().Count());
 }
@@ -28,6 +33,11 @@ std::size_t slot_count(const TDirectedGraph<std::int32_t>& AGraph) {
 TTarjanComponents::TTarjanComponents(TGraph& dg, std::int32_t leastNum)
     : _leastVertices(leastNum), FGraph(&dg) {
   Init();
+}
+
+TTarjanComponents::TTarjanComponents(std::unique_ptr<TGraph> dg, std::int32_t leastNum)
+    : TTarjanComponents(non_null(dg), leastNum) {
+  FOwnedGraph = std::move(dg);
 }
 
 TTarjanComponents::~TTarjanComponents() = default;

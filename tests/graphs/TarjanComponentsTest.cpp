@@ -174,6 +174,23 @@ TEST(TarjanComponents, ResetCutsTheGraph) {
   }
 }
 
+TEST(TarjanComponents, AGraphHandedOverIsFreedByReset) {
+  // The host loop of a cycle search hands its graph to the finder and never
+  // frees it itself; Reset replaces (and frees) it. ASan checks the frees.
+  auto g = make_graph(4, {{0, 1}, {1, 0}, {2, 3}, {3, 2}});
+  const Graph* handed = g.get();
+  TTarjanComponents t(std::move(g), 1);
+  EXPECT_EQ(t.Graph(), handed);
+  t.GetStrongConnectedCompnents();
+  EXPECT_EQ(components(t), (std::vector<Ids>{{0, 1}, {2, 3}}));
+  t.Reset(2);
+  EXPECT_NE(t.Graph(), handed);
+  t.GetStrongConnectedCompnents();
+  EXPECT_EQ(components(t), (std::vector<Ids>{{2, 3}}));
+  EXPECT_THROW(TTarjanComponents(std::unique_ptr<Graph>(), 1),
+               qorvan::rtl::EArgumentOutOfRangeException);
+}
+
 TEST(TarjanComponents, NegativeResetChangesNothing) {
   const auto g = make_graph(3, {{0, 1}, {1, 0}});
   TTarjanComponents t(*g, 1);

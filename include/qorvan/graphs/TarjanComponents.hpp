@@ -21,9 +21,11 @@ namespace qorvan::CycleFinder {
 /// first, then the other members, most recently finished first.
 ///
 /// Use: construct, GetStrongConnectedCompnents, query; optionally Reset and
-/// search again. The graph given to the constructor is borrowed and stays
-/// the caller's. Reset moves the finder to a new subgraph that the finder
-/// owns (and frees on the next Reset or on destruction). Not copyable.
+/// search again. The graph given to the constructor by reference is
+/// borrowed and stays the caller's; one handed over as a unique_ptr is the
+/// finder's. Reset moves the finder to a new subgraph that the finder owns,
+/// freeing the graph it replaces when the finder owned it (and the last one
+/// on destruction). Not copyable.
 class QORVAN_API TTarjanComponents : public rtl::TObject {
  public:
   using TGraph = TDirectedGraph<std::int32_t>;
@@ -31,6 +33,10 @@ class QORVAN_API TTarjanComponents : public rtl::TObject {
   /// Borrows dg (it must outlive the finder or its first Reset) and
   /// prepares the search state; runs no search.
   TTarjanComponents(TGraph& dg, std::int32_t leastNum);
+  /// Takes dg over instead of borrowing it: the finder frees it at its first
+  /// Reset (which replaces it) or on destruction, as hosts that hand the
+  /// graph over expect. A null dg raises rtl::EArgumentOutOfRangeException.
+  TTarjanComponents(std::unique_ptr<TGraph> dg, std::int32_t leastNum);
   ~TTarjanComponents() override;
   TTarjanComponents(const TTarjanComponents&) = delete;
   TTarjanComponents& operator=(const TTarjanComponents&) = delete;
