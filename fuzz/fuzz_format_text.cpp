@@ -1,6 +1,8 @@
 // rtl::Format on arbitrary format strings and argument lists: a result or
 // the conversion error, nothing else. Directives that can be predicted are
-// checked against plain conversions.
+// checked against plain conversions. Widths and precisions are kept below
+// 10,000 (digit runs cut to four, integer arguments 16-bit): larger ones
+// only pad, and a width near 2^31 asks for gigabytes, which is slow to fuzz.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   const auto count = in.Below(5);
   for (std::uint32_t i = 0; i < count; ++i) {
     switch (in.Below(7)) {
-      case 0: args.emplace_back(in.Take<std::int32_t>()); break;
+      case 0: args.emplace_back(static_cast<std::int32_t>(in.Take<std::int16_t>())); break;
       case 1: args.emplace_back(in.Take<std::int64_t>()); break;
       case 2: args.emplace_back(in.Take<double>()); break;
       case 3: args.emplace_back(in.Below(2) != 0); break;
@@ -34,7 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
     }
   }
   std::string format;
-  while (!in.Empty() && format.size() < 48) format += static_cast<char>(in.Take<std::uint8_t>());
+  int digits = 0;
+  while (!in.Empty() && format.size() < 48) {
+    const auto c = static_cast<char>(in.Take<std::uint8_t>());
+    digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+    if (digits <= 4) format += c;
+  }
   try {
     (void)rtl::Format(format, rtl::TArrayOfConst(args.data(), args.size()));
   } catch (const rtl::EConvertError&) {
