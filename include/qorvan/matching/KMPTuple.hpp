@@ -27,7 +27,7 @@ class QORVAN_API TKMPInterface : public rtl::TObject {
 ///   |Len - o.Len| > Err, or
 ///   |Ang - o.Ang| > min(Err, max(Len, 2.0) / 10.0) * pi / 180.
 /// A difference equal to its tolerance passes, and a NaN on either side never
-/// rejects (min and max are rtl::Min/rtl::Max). The angular tolerance uses
+/// rejects (min and max are rtl::Min and rtl::Max). The angular tolerance uses
 /// the receiver's Len only, so the test is not symmetric; angles do not wrap
 /// at 2 pi.
 class QORVAN_API TKMPTuple2 : public TKMPInterface {
