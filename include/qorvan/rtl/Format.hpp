@@ -14,8 +14,11 @@ namespace qorvan::rtl {
 /// Platform texts of the conversion and formatting errors ("%s" stands for
 /// the format string or the type).
 namespace messages {
+/// A directive that is malformed or does not fit its argument.
 inline constexpr const char* InvalidFormat = "Format '%s' invalid or incompatible with argument";
+/// A directive with no argument left.
 inline constexpr const char* ArgumentMissing = "No argument for format '%s'";
+/// A Null variant converted to text.
 inline constexpr const char* VariantNullToString =
     "Could not convert variant of type (Null) into type (UnicodeString)";
 }  // namespace messages
