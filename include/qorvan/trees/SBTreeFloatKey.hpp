@@ -87,7 +87,8 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   /// then).
   void Maintain(bool Flag, TSBTreeFloatKey*& NewRoot);
 
-  /// The node at in-order position Index within this subtree, or null when Index >= Size (as TSBTree::GetIthTree).
+  /// The node at in-order position Index within this subtree, or null when Index >= Size (as
+  /// TSBTree::GetIthTree).
   [[nodiscard]] TSBTreeFloatKey* GetIthTree(std::int32_t Index) noexcept;
   /// As above, on a const tree.
   [[nodiscard]] const TSBTreeFloatKey* GetIthTree(std::int32_t Index) const noexcept;
@@ -111,9 +112,11 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   TSBTreeFloatKey* Delete() noexcept;
 
  protected:
-  /// Rotates this node down to the left; returns its former right child, or null (nothing changes) when there is none.
+  /// Rotates this node down to the left; returns its former right child, or null (nothing changes)
+  /// when there is none.
   TSBTreeFloatKey* LeftRotate() noexcept;
-  /// Rotates this node down to the right; returns its former left child, or null (nothing changes) when there is none.
+  /// Rotates this node down to the right; returns its former left child, or null (nothing changes)
+  /// when there is none.
   TSBTreeFloatKey* RightRotate() noexcept;
   /// node->Size, or 0 for null.
   [[nodiscard]] static std::int32_t GetSize(const TSBTreeFloatKey* node) noexcept {
