@@ -51,9 +51,9 @@ class QORVAN_API IInterface {
 
  protected:
   IInterface() = default;
-  /// Copying an implementing object copies no references.
+  /// IInterface has no state: copying it copies nothing.
   IInterface(const IInterface&) = default;
-  /// Copying an implementing object copies no references.
+  /// IInterface has no state: copying it copies nothing.
   IInterface& operator=(const IInterface&) = default;
   ~IInterface() = default;
 };

@@ -35,7 +35,7 @@ class QORVAN_API TSBTree : public rtl::TObject {
   // The fields in the design's order: FLeft, FRight, Size, Parent.
   /// Left child, or null (protected: set through SetLeftChild).
   TSBTree* FLeft = nullptr;
-  /// Right child, or null.
+  /// Right child, or null (protected: set through SetRightChild).
   TSBTree* FRight = nullptr;
 
  public:
