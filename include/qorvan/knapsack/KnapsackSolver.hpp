@@ -61,6 +61,7 @@ class QORVAN_API TKnapsackResult : public rtl::TObject {
   std::int32_t MaxValue;
 };
 
+/// The per-prefix results of SolveKnapsackEx and SolveMultiKnapsackEx, owned by the list.
 using TKnapsackResultList = rtl::TObjectList<TKnapsackResult>;
 
 /// Knapsack solvers: choose items (weight W[i], value V[i]) within the

@@ -31,6 +31,7 @@ inline constexpr const char* VariantNullToString =
 
 /// Decimal text of AValue, "-" for negatives.
 [[nodiscard]] QORVAN_API std::string IntToStr(std::int32_t AValue);
+/// Decimal text of a 64-bit AValue, "-" for negatives.
 [[nodiscard]] QORVAN_API std::string IntToStr(std::int64_t AValue);
 
 /// "True"/"False" when AUseBoolStrs, otherwise "-1"/"0" (the platform's
@@ -91,6 +92,7 @@ enum class TFloatFormat : std::uint8_t { ffGeneral, ffExponent, ffFixed, ffNumbe
 /// EConvertError (messages::ArgumentMissing); a Null variant under %s raises
 /// as TVariant::AsString does.
 [[nodiscard]] QORVAN_API std::string Format(std::string_view AFormat, TArrayOfConst AArgs);
+/// Format with a braced list of arguments: Format("%d items", {n}).
 [[nodiscard]] inline std::string Format(std::string_view AFormat,
                                         std::initializer_list<TVarRec> AArgs) {
   return Format(AFormat, TArrayOfConst(AArgs.begin(), AArgs.size()));

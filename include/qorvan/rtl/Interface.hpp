@@ -24,8 +24,11 @@ struct TGUID {
   friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
 };
 
+/// Result code of QueryInterface.
 using HRESULT = std::int32_t;
+/// Success.
 inline constexpr HRESULT S_OK = 0;
+/// The object does not implement the requested interface.
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 
 /// The identifier of IInterface itself.
