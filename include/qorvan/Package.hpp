@@ -20,24 +20,34 @@ enum : int32_t {
 
 /// One start-up/shut-down pair; either routine may be null.
 typedef struct QorvanUnitEntry {
+  /// Start-up routine, or null.
   void (*Init)(void);
+  /// Shut-down routine, or null.
   void (*FInit)(void);
 } QorvanUnitEntry;
 
 /// The unit table: UnitCount entries, started in order, stopped in reverse.
 typedef struct QorvanPackageUnitTable {
+  /// Number of entries.
   int32_t UnitCount;
+  /// The entries, in start-up order.
   const QorvanUnitEntry* UnitInfo;
 } QorvanPackageUnitTable;
 
 /// The package information: required packages, contained units (both in
 /// their fixed order) and a readable name for each unit-table entry.
 typedef struct QorvanPackageInfo {
+  /// Number of required packages.
   int32_t RequiresCount;
+  /// Their names.
   const char* const* Requires;
+  /// Number of contained units.
   int32_t ContainsCount;
+  /// Their names, in order.
   const char* const* Contains;
+  /// Number of unit-table entries.
   int32_t EntryCount;
+  /// A readable name per unit-table entry, in table order.
   const char* const* EntryNames;
 } QorvanPackageInfo;
 

@@ -13,7 +13,9 @@ class QORVAN_API EBaseUtilsError : public rtl::Exception {
  public:
   using rtl::Exception::Exception;
   ~EBaseUtilsError() override;
+  /// Copy (member-wise).
   EBaseUtilsError(const EBaseUtilsError&) = default;
+  /// Copy assignment (member-wise).
   EBaseUtilsError& operator=(const EBaseUtilsError&) = default;
 };
 
@@ -22,7 +24,9 @@ class QORVAN_API EParamError : public EBaseUtilsError {
  public:
   using EBaseUtilsError::EBaseUtilsError;
   ~EParamError() override;
+  /// Copy (member-wise).
   EParamError(const EParamError&) = default;
+  /// Copy assignment (member-wise).
   EParamError& operator=(const EParamError&) = default;
 };
 
@@ -35,7 +39,9 @@ class QORVAN_API ELinkedList : public rtl::Exception {
  public:
   using rtl::Exception::Exception;
   ~ELinkedList() override;
+  /// Copy (member-wise).
   ELinkedList(const ELinkedList&) = default;
+  /// Copy assignment (member-wise).
   ELinkedList& operator=(const ELinkedList&) = default;
 };
 

@@ -16,9 +16,13 @@ class QORVAN_API TVertexIdList : public rtl::TList<std::int32_t> {
  public:
   using rtl::TList<std::int32_t>::TList;
   TVertexIdList() = default;
+  /// Copy (member-wise).
   TVertexIdList(const TVertexIdList&) = default;
+  /// Move (member-wise).
   TVertexIdList(TVertexIdList&&) noexcept = default;
+  /// Copy assignment (member-wise).
   TVertexIdList& operator=(const TVertexIdList&) = default;
+  /// Move assignment (member-wise).
   TVertexIdList& operator=(TVertexIdList&&) noexcept = default;
   ~TVertexIdList() override;
 };
@@ -105,8 +109,11 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
   [[nodiscard]] std::int32_t LowestId() const noexcept { return FLowestId; }
 
  protected:
+  /// The vertex values, slot by slot; null for a graph built from a count.
   std::unique_ptr<TVertexList> FVertices;
+  /// Lowest vertex id in use (see LowestId).
   std::int32_t FLowestId = 0;
+  /// One target list per slot, never null.
   rtl::TObjectList<TVertexIdList> FAdjList;
 };
 

@@ -28,6 +28,7 @@ namespace qorvan::CycleFinder {
 /// on destruction). Not copyable.
 class QORVAN_API TTarjanComponents : public rtl::TObject {
  public:
+  /// The graph type the finder searches.
   using TGraph = TDirectedGraph<std::int32_t>;
 
   /// Borrows dg (it must outlive the finder or its first Reset) and

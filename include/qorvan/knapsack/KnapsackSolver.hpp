@@ -23,13 +23,16 @@ using TIntMatrix = std::vector<std::vector<std::int32_t>>;
 /// with the same names.
 class QORVAN_API ILinearProgrammingSolver : public virtual rtl::IInterface {
  public:
+  /// As TKnapsackSolver::SolveKnapsack.
   virtual std::int32_t SolveKnapsack(const rtl::TList<std::int32_t>& W,
                                      const rtl::TList<std::int32_t>& V, std::int32_t Wmax,
                                      rtl::TList<std::int32_t>& Xout) const = 0;
+  /// As TKnapsackSolver::SolveMultiKnapsack.
   virtual std::int32_t SolveMultiKnapsack(const rtl::TList<std::int32_t>& W,
                                           const rtl::TList<std::int32_t>& V,
                                           rtl::TList<std::int32_t>& Nmax, std::int32_t Wmax,
                                           rtl::TList<std::int32_t>& Xout) const = 0;
+  /// As TKnapsackSolver::SolveInfiniteKnapsack.
   virtual std::int32_t SolveInfiniteKnapsack(const rtl::TList<std::int32_t>& W,
                                              const rtl::TList<std::int32_t>& V,
                                              std::int32_t Wmax,
@@ -37,7 +40,9 @@ class QORVAN_API ILinearProgrammingSolver : public virtual rtl::IInterface {
 
  protected:
   ILinearProgrammingSolver() = default;
+  /// Copy (member-wise).
   ILinearProgrammingSolver(const ILinearProgrammingSolver&) = default;
+  /// Copy assignment (member-wise).
   ILinearProgrammingSolver& operator=(const ILinearProgrammingSolver&) = default;
   ~ILinearProgrammingSolver() = default;
 };
@@ -50,10 +55,13 @@ class QORVAN_API TKnapsackResult : public rtl::TObject {
   explicit TKnapsackResult(std::int32_t v);
   ~TKnapsackResult() override;
 
+  /// The selection: how many of each item (0 or 1 in the 0/1 solvers).
   rtl::TList<std::int32_t> Xout;
+  /// The total value of the selection.
   std::int32_t MaxValue;
 };
 
+/// The per-prefix results of SolveKnapsackEx and SolveMultiKnapsackEx, owned by the list.
 using TKnapsackResultList = rtl::TObjectList<TKnapsackResult>;
 
 /// Knapsack solvers: choose items (weight W[i], value V[i]) within the

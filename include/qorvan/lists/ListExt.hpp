@@ -24,9 +24,13 @@ template <typename T>
 class QORVAN_API TListExt : public rtl::TList<T> {
  public:
   using rtl::TList<T>::TList;
+  /// Copy (member-wise).
   TListExt(const TListExt&) = default;
+  /// Move (member-wise).
   TListExt(TListExt&&) noexcept = default;
+  /// Copy assignment (member-wise).
   TListExt& operator=(const TListExt&) = default;
+  /// Move assignment (member-wise).
   TListExt& operator=(TListExt&&) noexcept = default;
   ~TListExt() override;
 
@@ -55,9 +59,13 @@ extern template class TListExt<double>;
 class QORVAN_API TIntListExt : public TListExt<std::int32_t> {
  public:
   using TListExt<std::int32_t>::TListExt;
+  /// Copy (member-wise).
   TIntListExt(const TIntListExt&) = default;
+  /// Move (member-wise).
   TIntListExt(TIntListExt&&) noexcept = default;
+  /// Copy assignment (member-wise).
   TIntListExt& operator=(const TIntListExt&) = default;
+  /// Move assignment (member-wise).
   TIntListExt& operator=(TIntListExt&&) noexcept = default;
   ~TIntListExt() override;
 
@@ -72,9 +80,13 @@ class QORVAN_API TIntListExt : public TListExt<std::int32_t> {
 class QORVAN_API TDoubleListExt : public TListExt<double> {
  public:
   using TListExt<double>::TListExt;
+  /// Copy (member-wise).
   TDoubleListExt(const TDoubleListExt&) = default;
+  /// Move (member-wise).
   TDoubleListExt(TDoubleListExt&&) noexcept = default;
+  /// Copy assignment (member-wise).
   TDoubleListExt& operator=(const TDoubleListExt&) = default;
+  /// Move assignment (member-wise).
   TDoubleListExt& operator=(TDoubleListExt&&) noexcept = default;
   ~TDoubleListExt() override;
 

@@ -35,7 +35,9 @@ class QORVAN_API TArrayUtils : public rtl::TObject {
  public:
   TArrayUtils() = default;
   ~TArrayUtils() override;
+  /// Copy (member-wise).
   TArrayUtils(const TArrayUtils&) = default;
+  /// Copy assignment (member-wise).
   TArrayUtils& operator=(const TArrayUtils&) = default;
 };
 
@@ -44,7 +46,9 @@ class QORVAN_API TCollectionUtils : public rtl::TObject {
  public:
   TCollectionUtils() = default;
   ~TCollectionUtils() override;
+  /// Copy (member-wise).
   TCollectionUtils(const TCollectionUtils&) = default;
+  /// Copy assignment (member-wise).
   TCollectionUtils& operator=(const TCollectionUtils&) = default;
 };
 
@@ -53,7 +57,9 @@ class QORVAN_API TDictUtils : public rtl::TObject {
  public:
   TDictUtils() = default;
   ~TDictUtils() override;
+  /// Copy (member-wise).
   TDictUtils(const TDictUtils&) = default;
+  /// Copy assignment (member-wise).
   TDictUtils& operator=(const TDictUtils&) = default;
 };
 

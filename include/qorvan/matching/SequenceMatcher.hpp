@@ -16,11 +16,15 @@ namespace qorvan::KMPMatch {
 /// The matched window is Text[Position], Text[Position + 1], ... (wrapping to
 /// the start of the text in cyclic mode).
 struct TSequenceMatch {
+  /// Text index aligned with the first element of the pattern as tried.
   std::int32_t Position = 0;
+  /// True when the pattern was tried in reverse element order.
   bool Reversed = false;
+  /// Same position and direction.
   friend bool operator==(const TSequenceMatch&, const TSequenceMatch&) = default;
 };
 
+/// How FindAll searches: cyclic text, reversed pattern.
 struct TSequenceMatchOptions {
   /// The text is a closed contour: a window may run past its last element
   /// and continue at its first, so every index is a candidate Position.

@@ -14,6 +14,7 @@ namespace qorvan::CADUtils {
 /// valid members. Operands that break these rules (odd count, unordered)
 /// give unspecified results, but no operation reads outside Values.
 struct QORVAN_API TIntervals {
+  /// The boundaries, flat: start0, end0, start1, end1, ... in ascending order.
   std::vector<double> Values;
 
   /// The empty set.
@@ -28,6 +29,7 @@ struct QORVAN_API TIntervals {
 
   /// Makes the set empty.
   void Clear() noexcept { Values.clear(); }
+  /// True when there is no interval (Values is empty).
   [[nodiscard]] bool IsEmpty() const noexcept { return Values.empty(); }
   /// True when no interval is longer than Tol: compare(end, start, Tol) > 0
   /// for none of them (rtl::CompareValue; a zero Tol is its relative
@@ -54,12 +56,15 @@ struct QORVAN_API TIntervals {
   // The three operators: one exact sweep over the nL + nR boundaries into
   // one result buffer of that size, trimmed to the boundaries written.
 
+  /// Union: op_LogicalOr(Left, Right).
   friend TIntervals operator|(const TIntervals& Left, const TIntervals& Right) {
     return op_LogicalOr(Left, Right);
   }
+  /// Intersection: op_LogicalAnd(Left, Right).
   friend TIntervals operator&(const TIntervals& Left, const TIntervals& Right) {
     return op_LogicalAnd(Left, Right);
   }
+  /// Difference: op_Subtraction(Left, Right).
   friend TIntervals operator-(const TIntervals& Left, const TIntervals& Right) {
     return op_Subtraction(Left, Right);
   }

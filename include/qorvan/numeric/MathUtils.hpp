@@ -164,21 +164,31 @@ class QORVAN_API TMathUtils : public rtl::TObject {
 
   /// Largest item; an empty list raises EParamError.
   [[nodiscard]] static std::int32_t Max(const rtl::TList<std::int32_t>& Datas);
+  /// Largest item of a 64-bit list; an empty list raises EParamError.
   [[nodiscard]] static std::int64_t Max(const rtl::TList<std::int64_t>& Datas);
+  /// Largest item of a double list (NaN items as described above); an empty list raises
+  /// EParamError.
   [[nodiscard]] static double Max(const rtl::TList<double>& Datas);
   /// Smallest item; an empty list raises EParamError.
   [[nodiscard]] static std::int32_t Min(const rtl::TList<std::int32_t>& Datas);
+  /// Smallest item of a 64-bit list; an empty list raises EParamError.
   [[nodiscard]] static std::int64_t Min(const rtl::TList<std::int64_t>& Datas);
+  /// Smallest item of a double list (NaN items as described above); an empty list raises
+  /// EParamError.
   [[nodiscard]] static double Min(const rtl::TList<double>& Datas);
   /// Sum from first to last in the element type (integers wrap); 0 when
   /// empty.
   [[nodiscard]] static std::int32_t Sum(const rtl::TList<std::int32_t>& Datas) noexcept;
+  /// Sum of a 64-bit list (wraps); 0 when empty.
   [[nodiscard]] static std::int64_t Sum(const rtl::TList<std::int64_t>& Datas) noexcept;
+  /// Sum of a double list, first to last; 0.0 when empty.
   [[nodiscard]] static double Sum(const rtl::TList<double>& Datas) noexcept;
   /// Sum(Datas) as a double divided by the count; an empty list raises
   /// EParamError.
   [[nodiscard]] static double Mean(const rtl::TList<std::int32_t>& Datas);
+  /// Mean of a 64-bit list; an empty list raises EParamError.
   [[nodiscard]] static double Mean(const rtl::TList<std::int64_t>& Datas);
+  /// Mean of a double list; an empty list raises EParamError.
   [[nodiscard]] static double Mean(const rtl::TList<double>& Datas);
   /// Sum of (Xs[i] - AvgX) * (Ys[i] - AvgY) divided by Count - 1; 0.0 for
   /// fewer than two pairs. Lists of different counts raise the base

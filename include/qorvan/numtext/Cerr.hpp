@@ -30,23 +30,33 @@ class QORVAN_API TCerr : public rtl::TObject {
   static void W(const std::string& FormatString, rtl::TArrayOfConst Args);
   /// Writes Str to standard output (no line end), flushes, checks.
   static void P(const std::string& Str);
+  /// Writes CalcOutputString(Args) to standard output (no line end), flushes, checks.
   static void P(rtl::TArrayOfConst Args);
+  /// Writes Format(FormatString, Args) to standard output (no line end), flushes, checks.
   static void P(const std::string& FormatString, rtl::TArrayOfConst Args);
   /// Writes Str and a line end to standard output, checks.
   static void Pl(const std::string& Str);
+  /// Writes CalcOutputString(Args) and a line end to standard output, checks.
   static void Pl(rtl::TArrayOfConst Args);
+  /// Writes Format(FormatString, Args) and a line end to standard output, checks.
   static void Pl(const std::string& FormatString, rtl::TArrayOfConst Args);
 
   // Braced lists: TCerr::W({12, 'x', "abc"}), TCerr::Pl("%d items", {n}).
+  /// W with a braced list of values.
   static void W(std::initializer_list<rtl::TVarRec> Args) { W(as_array(Args)); }
+  /// W with a format string and a braced list of arguments.
   static void W(const std::string& FormatString, std::initializer_list<rtl::TVarRec> Args) {
     W(FormatString, as_array(Args));
   }
+  /// P with a braced list of values.
   static void P(std::initializer_list<rtl::TVarRec> Args) { P(as_array(Args)); }
+  /// P with a format string and a braced list of arguments.
   static void P(const std::string& FormatString, std::initializer_list<rtl::TVarRec> Args) {
     P(FormatString, as_array(Args));
   }
+  /// Pl with a braced list of values.
   static void Pl(std::initializer_list<rtl::TVarRec> Args) { Pl(as_array(Args)); }
+  /// Pl with a format string and a braced list of arguments.
   static void Pl(const std::string& FormatString, std::initializer_list<rtl::TVarRec> Args) {
     Pl(FormatString, as_array(Args));
   }
@@ -60,6 +70,7 @@ class QORVAN_API TCerr : public rtl::TObject {
   /// classes by their class name; a null object or class reference renders
   /// as "nil". Empty Args give the empty text.
   [[nodiscard]] static std::string CalcOutputString(rtl::TArrayOfConst Args);
+  /// CalcOutputString of a braced list of values.
   [[nodiscard]] static std::string CalcOutputString(std::initializer_list<rtl::TVarRec> Args) {
     return CalcOutputString(as_array(Args));
   }

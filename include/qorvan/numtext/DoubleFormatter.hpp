@@ -28,16 +28,22 @@ class QORVAN_API TDoubleFormatter : public rtl::TObject {
    public:
     using rtl::TList<std::uint16_t>::TList;
     TByteList() = default;
+    /// Copy (member-wise).
     TByteList(const TByteList&) = default;
+    /// Move (member-wise).
     TByteList(TByteList&&) noexcept = default;
+    /// Copy assignment (member-wise).
     TByteList& operator=(const TByteList&) = default;
+    /// Move assignment (member-wise).
     TByteList& operator=(TByteList&&) noexcept = default;
     ~TByteList() override;
   };
   /// Element i holds bit 63 - i of a double's representation (element 0 is
   /// the sign, 1..11 the biased exponent, 12..63 the fraction bits).
   using TBinary = std::array<std::uint8_t, 64>;
+  /// A list of doubles.
   using TData = std::vector<double>;
+  /// A power table: entry k holds the digit list of 2^k (Pow2) or 5^k (Pow5).
   using TPowerTable = rtl::TObjectList<TByteList>;
 
   /// Fills Pow2 (2^0..2^1024) and Pow5 (5^0..5^1076) when they are still
@@ -46,7 +52,9 @@ class QORVAN_API TDoubleFormatter : public rtl::TObject {
   /// not initialised; out of memory propagates and leaves the tables empty.
   TDoubleFormatter();
   ~TDoubleFormatter() override;
+  /// Copy (member-wise).
   TDoubleFormatter(const TDoubleFormatter&) = default;
+  /// Copy assignment (member-wise).
   TDoubleFormatter& operator=(const TDoubleFormatter&) = default;
 
   /// Value in scientific notation with SignificantDigitCount (N) digits,

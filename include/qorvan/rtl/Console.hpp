@@ -10,7 +10,9 @@ namespace qorvan::rtl {
 /// Platform texts of the input/output error ("%d" stands for the error
 /// number).
 namespace messages {
+/// "I/O error %d": a failed write, with the system's error number.
 inline constexpr const char* InOutError = "I/O error %d";
+/// "Disk full": a short write that set no error number.
 inline constexpr const char* DiskFull = "Disk full";
 }  // namespace messages
 

@@ -14,8 +14,11 @@ namespace qorvan::rtl {
 /// Platform texts of the conversion and formatting errors ("%s" stands for
 /// the format string or the type).
 namespace messages {
+/// A directive that is malformed or does not fit its argument.
 inline constexpr const char* InvalidFormat = "Format '%s' invalid or incompatible with argument";
+/// A directive with no argument left.
 inline constexpr const char* ArgumentMissing = "No argument for format '%s'";
+/// A Null variant converted to text.
 inline constexpr const char* VariantNullToString =
     "Could not convert variant of type (Null) into type (UnicodeString)";
 }  // namespace messages
@@ -28,6 +31,7 @@ inline constexpr const char* VariantNullToString =
 
 /// Decimal text of AValue, "-" for negatives.
 [[nodiscard]] QORVAN_API std::string IntToStr(std::int32_t AValue);
+/// Decimal text of a 64-bit AValue, "-" for negatives.
 [[nodiscard]] QORVAN_API std::string IntToStr(std::int64_t AValue);
 
 /// "True"/"False" when AUseBoolStrs, otherwise "-1"/"0" (the platform's
@@ -88,6 +92,7 @@ enum class TFloatFormat : std::uint8_t { ffGeneral, ffExponent, ffFixed, ffNumbe
 /// EConvertError (messages::ArgumentMissing); a Null variant under %s raises
 /// as TVariant::AsString does.
 [[nodiscard]] QORVAN_API std::string Format(std::string_view AFormat, TArrayOfConst AArgs);
+/// Format with a braced list of arguments: Format("%d items", {n}).
 [[nodiscard]] inline std::string Format(std::string_view AFormat,
                                         std::initializer_list<TVarRec> AArgs) {
   return Format(AFormat, TArrayOfConst(AArgs.begin(), AArgs.size()));

@@ -12,15 +12,23 @@ namespace qorvan::rtl {
 
 /// 128-bit interface identifier.
 struct TGUID {
+  /// First 32 bits.
   std::uint32_t D1;
+  /// Next 16 bits.
   std::uint16_t D2;
+  /// Next 16 bits.
   std::uint16_t D3;
+  /// Last 64 bits, as bytes.
   std::uint8_t D4[8];
+  /// Same 128 bits.
   friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
 };
 
+/// Result code of QueryInterface.
 using HRESULT = std::int32_t;
+/// Success.
 inline constexpr HRESULT S_OK = 0;
+/// The object does not implement the requested interface.
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 
 /// The identifier of IInterface itself.
@@ -46,7 +54,9 @@ class QORVAN_API IInterface {
 
  protected:
   IInterface() = default;
+  /// IInterface has no state: copying it copies nothing.
   IInterface(const IInterface&) = default;
+  /// IInterface has no state: copying it copies nothing.
   IInterface& operator=(const IInterface&) = default;
   ~IInterface() = default;
 };
@@ -64,6 +74,7 @@ class QORVAN_API TInterfacedObject : public TObject, public virtual IInterface {
   HRESULT QueryInterface(const TGUID& AIID, void** AObj) override;
   std::int32_t _AddRef() override;
   std::int32_t _Release() override;
+  /// The current reference count (0 until the first _AddRef).
   [[nodiscard]] std::int32_t RefCount() const noexcept {
     return FRefCount.load(std::memory_order_acquire);
   }
@@ -78,23 +89,35 @@ template <typename I>
 class TInterfacePtr {
  public:
   TInterfacePtr() noexcept = default;
+  /// Null, like the default.
   TInterfacePtr(std::nullptr_t) noexcept {}  // NOLINT: implicit by design
+  /// Takes APtr and adds a reference (null allowed).
   explicit TInterfacePtr(I* APtr) noexcept : FPtr(APtr) { if (FPtr) FPtr->_AddRef(); }
+  /// Shares the other's pointer, adding a reference.
   TInterfacePtr(const TInterfacePtr& AOther) noexcept : TInterfacePtr(AOther.FPtr) {}
+  /// Takes the other's pointer, leaving it null.
   TInterfacePtr(TInterfacePtr&& AOther) noexcept : FPtr(std::exchange(AOther.FPtr, nullptr)) {}
   template <typename J>
+  /// From a pointer to a derived interface, adding a reference.
   TInterfacePtr(const TInterfacePtr<J>& AOther) noexcept : TInterfacePtr(AOther.Get()) {}
+  /// Takes AOther's pointer; the old one is released.
   TInterfacePtr& operator=(TInterfacePtr AOther) noexcept {
     std::swap(FPtr, AOther.FPtr);
     return *this;
   }
   ~TInterfacePtr() { if (FPtr) FPtr->_Release(); }
 
+  /// The pointer, without a reference change.
   [[nodiscard]] I* Get() const noexcept { return FPtr; }
+  /// The interface (the pointer must not be null).
   I* operator->() const noexcept { return FPtr; }
+  /// The interface (the pointer must not be null).
   I& operator*() const noexcept { return *FPtr; }
+  /// True when not null.
   explicit operator bool() const noexcept { return FPtr != nullptr; }
+  /// Releases the pointer and becomes null.
   void Reset() noexcept { TInterfacePtr().swap(*this); }
+  /// Exchanges the pointers.
   void swap(TInterfacePtr& AOther) noexcept { std::swap(FPtr, AOther.FPtr); }
 
  private:

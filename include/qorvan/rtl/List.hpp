@@ -23,20 +23,32 @@ namespace detail {
 template <typename T>
 class TList {
  public:
+  /// Type of the items.
   using value_type = T;
+  /// Reference to an item.
   using reference = typename std::vector<T>::reference;
+  /// Reference to a const item.
   using const_reference = typename std::vector<T>::const_reference;
+  /// Iterator over the items.
   using iterator = typename std::vector<T>::iterator;
+  /// Iterator over the const items.
   using const_iterator = typename std::vector<T>::const_iterator;
 
+  /// An empty list.
   TList() = default;
+  /// A list of the given items; more than 2^31 - 1 items raise.
   TList(std::initializer_list<T> AItems) : FItems(AItems) { check_size(FItems.size()); }
+  /// Copy: the items are copied.
   TList(const TList&) = default;
+  /// Move: takes the items, leaving AOther empty.
   TList(TList&&) noexcept = default;
+  /// Copy assignment: replaces the items with copies.
   TList& operator=(const TList&) = default;
+  /// Move assignment: takes the items of the other list.
   TList& operator=(TList&&) noexcept = default;
   virtual ~TList() = default;
 
+  /// Number of items.
   [[nodiscard]] std::int32_t Count() const noexcept {
     return static_cast<std::int32_t>(FItems.size());
   }
@@ -45,6 +57,7 @@ class TList {
     if (ACount < 0) detail::raise_out_of_range();
     FItems.resize(static_cast<std::size_t>(ACount));
   }
+  /// Reserved room in items (at most 2^31 - 1).
   [[nodiscard]] std::int32_t Capacity() const noexcept {
     return static_cast<std::int32_t>(
         std::min<std::size_t>(FItems.capacity(), std::numeric_limits<std::int32_t>::max()));
@@ -65,16 +78,23 @@ class TList {
 
   /// Checked item access: 0 <= AIndex < Count, else raises.
   [[nodiscard]] reference operator[](std::int32_t AIndex) { return FItems[checked(AIndex)]; }
+  /// Checked item access on a const list.
   [[nodiscard]] const_reference operator[](std::int32_t AIndex) const {
     return FItems[checked(AIndex)];
   }
+  /// Checked item access (the platform's Items property).
   [[nodiscard]] reference Items(std::int32_t AIndex) { return FItems[checked(AIndex)]; }
+  /// Checked item access on a const list.
   [[nodiscard]] const_reference Items(std::int32_t AIndex) const {
     return FItems[checked(AIndex)];
   }
+  /// The first item; an empty list raises.
   [[nodiscard]] reference First() { return (*this)[0]; }
+  /// The first item of a const list; an empty list raises.
   [[nodiscard]] const_reference First() const { return (*this)[0]; }
+  /// The last item; an empty list raises.
   [[nodiscard]] reference Last() { return (*this)[Count() - 1]; }
+  /// The last item of a const list; an empty list raises.
   [[nodiscard]] const_reference Last() const { return (*this)[Count() - 1]; }
 
   /// Appends and returns the new item's index.
@@ -83,6 +103,7 @@ class TList {
     FItems.push_back(AValue);
     return Count() - 1;
   }
+  /// Appends the items of AOther in order; AOther must be another list.
   void AddRange(const TList& AOther) {
     check_size(FItems.size() + AOther.FItems.size());
     FItems.insert(FItems.end(), AOther.FItems.begin(), AOther.FItems.end());
@@ -121,11 +142,14 @@ class TList {
     FItems[a] = FItems[b];
     FItems[b] = tmp;
   }
+  /// Removes every item.
   void Clear() noexcept { FItems.clear(); }
+  /// Reverses the order of the items.
   void Reverse() { std::reverse(FItems.begin(), FItems.end()); }
   /// Sorts ascending with operator< (unstable, like the platform's sort).
   void Sort() { std::sort(FItems.begin(), FItems.end()); }
 
+  /// True when an item equals AValue.
   [[nodiscard]] bool Contains(const T& AValue) const { return IndexOf(AValue) >= 0; }
   /// Index of the first item equal to AValue, or -1.
   [[nodiscard]] std::int32_t IndexOf(const T& AValue) const {
@@ -133,14 +157,19 @@ class TList {
     return it == FItems.end() ? -1 : static_cast<std::int32_t>(it - FItems.begin());
   }
 
+  /// Iterator to the first item (iteration in order, range-based for).
   [[nodiscard]] iterator begin() noexcept { return FItems.begin(); }
+  /// Past-the-end iterator.
   [[nodiscard]] iterator end() noexcept { return FItems.end(); }
+  /// Iterator to the first item of a const list.
   [[nodiscard]] const_iterator begin() const noexcept { return FItems.begin(); }
+  /// Past-the-end iterator of a const list.
   [[nodiscard]] const_iterator end() const noexcept { return FItems.end(); }
 
   /// The items as a vector (read-only view of the storage).
   [[nodiscard]] const std::vector<T>& Vector() const noexcept { return FItems; }
 
+  /// Same count and equal items in the same order.
   friend bool operator==(const TList& A, const TList& B) { return A.FItems == B.FItems; }
 
  private:

@@ -41,15 +41,19 @@ inline constexpr double DoubleResolution = 1e-12;
 [[nodiscard]] constexpr double Max(double A, double B) noexcept { return A > B ? A : B; }
 /// The smaller of two doubles: A when A < B, else B (NaN as for Max).
 [[nodiscard]] constexpr double Min(double A, double B) noexcept { return A < B ? A : B; }
+/// The larger of two 32-bit integers.
 [[nodiscard]] constexpr std::int32_t Max(std::int32_t A, std::int32_t B) noexcept {
   return A > B ? A : B;
 }
+/// The smaller of two 32-bit integers.
 [[nodiscard]] constexpr std::int32_t Min(std::int32_t A, std::int32_t B) noexcept {
   return A < B ? A : B;
 }
+/// The larger of two 64-bit integers.
 [[nodiscard]] constexpr std::int64_t Max(std::int64_t A, std::int64_t B) noexcept {
   return A > B ? A : B;
 }
+/// The smaller of two 64-bit integers.
 [[nodiscard]] constexpr std::int64_t Min(std::int64_t A, std::int64_t B) noexcept {
   return A < B ? A : B;
 }
@@ -59,6 +63,7 @@ inline constexpr double DoubleResolution = 1e-12;
 [[nodiscard]] constexpr std::int32_t Sign(double AValue) noexcept {
   return AValue < 0.0 ? -1 : (AValue > 0.0 ? 1 : 0);
 }
+/// -1, 0 or +1 by the sign of a 64-bit integer.
 [[nodiscard]] constexpr std::int32_t Sign(std::int64_t AValue) noexcept {
   return AValue < 0 ? -1 : (AValue > 0 ? 1 : 0);
 }

@@ -12,7 +12,9 @@ namespace qorvan::rtl {
 class QORVAN_API TObject {
  public:
   TObject() = default;
+  /// Copyable: TObject has no state of its own.
   TObject(const TObject&) = default;
+  /// Copyable: TObject has no state of its own.
   TObject& operator=(const TObject&) = default;
   virtual ~TObject();
 

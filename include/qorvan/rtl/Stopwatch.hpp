@@ -21,7 +21,9 @@ class QORVAN_API TStopwatch {
 
   /// A new stopwatch: stopped, at zero.
   TStopwatch() noexcept = default;
+  /// A copy of AOther's state (running or stopped, and its elapsed time), read atomically.
   TStopwatch(const TStopwatch& AOther) noexcept : FState(AOther.FState.load(std::memory_order_acquire)) {}
+  /// Takes AOther's state, read atomically.
   TStopwatch& operator=(const TStopwatch& AOther) noexcept {
     FState.store(AOther.FState.load(std::memory_order_acquire), std::memory_order_release);
     return *this;
@@ -42,11 +44,13 @@ class QORVAN_API TStopwatch {
   /// Reset, then Start.
   void Restart() noexcept;
 
+  /// True while counting.
   [[nodiscard]] bool IsRunning() const noexcept;
   /// Elapsed time in ticks (Frequency per second).
   [[nodiscard]] std::int64_t ElapsedTicks() const noexcept;
   /// Elapsed time in whole milliseconds (rounded down).
   [[nodiscard]] std::int64_t ElapsedMilliseconds() const noexcept;
+  /// Elapsed time as a duration.
   [[nodiscard]] std::chrono::nanoseconds Elapsed() const noexcept {
     return std::chrono::nanoseconds(ElapsedTicks());
   }

@@ -16,9 +16,13 @@ namespace qorvan::rtl {
 /// Platform texts of the thread errors ("%s" stands for the system's
 /// reason).
 namespace messages {
+/// The system could not create the thread.
 inline constexpr const char* ThreadCreateError = "Thread creation error: %s";
+/// Start called on a thread that runs or has finished.
 inline constexpr const char* ThreadStartError = "Cannot call Start on a running or finished thread";
+/// WaitFor called from the thread itself.
 inline constexpr const char* ThreadWaitForSelf = "Cannot call WaitFor on the thread itself";
+/// The text kept for an exception that is not a std::exception.
 inline constexpr const char* UnknownException = "Unknown exception";
 }  // namespace messages
 

@@ -20,12 +20,14 @@ namespace qorvan::rtl {
 /// 64-bit fixed-point currency value with four decimal places: the stored
 /// integer is the value times 10 000.
 struct TCurrency {
+  /// The value times 10 000.
   std::int64_t Scaled = 0;
 
   /// The currency whose stored integer is AScaled (AScaled / 10 000 units).
   [[nodiscard]] static constexpr TCurrency FromScaled(std::int64_t AScaled) noexcept {
     return TCurrency{AScaled};
   }
+  /// Same stored integer.
   friend constexpr bool operator==(const TCurrency&, const TCurrency&) = default;
 };
 
@@ -37,6 +39,7 @@ class QORVAN_API TShortString {
   /// Copies AText, keeping its first 255 bytes when it is longer.
   TShortString(std::string_view AText) noexcept;  // NOLINT: implicit like the platform type
 
+  /// Number of characters (0..255).
   [[nodiscard]] std::uint8_t Length() const noexcept { return FData[0]; }
   /// The characters, without the length byte.
   [[nodiscard]] std::string_view View() const noexcept {
@@ -54,13 +57,17 @@ class QORVAN_API TShortString {
 class QORVAN_API TClass {
  public:
   constexpr TClass() noexcept = default;
+  /// The class described by AInfo.
   constexpr explicit TClass(const std::type_info& AInfo) noexcept : FInfo(&AInfo) {}
 
+  /// False for the null class reference.
   [[nodiscard]] constexpr bool Assigned() const noexcept { return FInfo != nullptr; }
+  /// The class's type information, or null.
   [[nodiscard]] constexpr const std::type_info* Info() const noexcept { return FInfo; }
   /// The unqualified class name, as TObject::ClassName gives it; the null
   /// class reference gives the empty text.
   [[nodiscard]] std::string ClassName() const;
+  /// Same class (null equals only null).
   friend bool operator==(const TClass& A, const TClass& B) noexcept {
     return A.FInfo == B.FInfo || (A.FInfo && B.FInfo && *A.FInfo == *B.FInfo);
   }
@@ -83,21 +90,28 @@ template <typename T>
 /// double, currency or text. Copies like a value.
 class QORVAN_API TVariant {
  public:
+  /// What a variant holds.
   enum class TKind : std::uint8_t { Empty, Null, Boolean, Integer, Double, Currency, String };
 
   TVariant() noexcept = default;
+  /// A Boolean variant.
   TVariant(bool AValue) noexcept : FKind(TKind::Boolean) { FScalar.B = AValue; }  // NOLINT
+  /// An integer variant (any integer type but bool, stored in 64 bits).
   template <std::integral I>
     requires(!std::same_as<I, bool>)
   TVariant(I AValue) noexcept : FKind(TKind::Integer) {  // NOLINT: implicit by design
     FScalar.I = static_cast<std::int64_t>(AValue);
   }
+  /// A double variant.
   TVariant(double AValue) noexcept : FKind(TKind::Double) { FScalar.D = AValue; }  // NOLINT
+  /// A currency variant.
   TVariant(TCurrency AValue) noexcept : FKind(TKind::Currency) {  // NOLINT
     FScalar.I = AValue.Scaled;
   }
+  /// A text variant.
   TVariant(std::string AValue) noexcept  // NOLINT
       : FKind(TKind::String), FText(std::move(AValue)) {}
+  /// A text variant from a C string (null gives the empty text).
   TVariant(const char* AValue)  // NOLINT
       : FKind(TKind::String), FText(AValue ? AValue : "") {}
   /// The Null variant (an assigned "no value", unlike the empty one).
@@ -107,6 +121,7 @@ class QORVAN_API TVariant {
     return v;
   }
 
+  /// What the variant holds.
   [[nodiscard]] TKind Kind() const noexcept { return FKind; }
   /// The value as text: empty gives "", Boolean "True"/"False", numbers as
   /// IntToStr, FloatToStr and CurrToStr give them. Null cannot be turned into
@@ -180,6 +195,7 @@ class QORVAN_API TVarRec {
   }
   /// float, double: vtExtended.
   TVarRec(double AValue) noexcept : FVType(vtExtended) { FScalar.D = AValue; }  // NOLINT
+  /// float: vtExtended (widened to double).
   TVarRec(float AValue) noexcept : FVType(vtExtended) { FScalar.D = AValue; }   // NOLINT
   /// Zero-terminated single-byte text: vtPChar (null renders as empty text).
   TVarRec(const char* AValue) : FVType(vtPChar), FText(AValue ? AValue : "") {}  // NOLINT
@@ -190,6 +206,7 @@ class QORVAN_API TVarRec {
   /// vtAnsiString.
   TVarRec(std::string AValue) noexcept  // NOLINT
       : FVType(vtAnsiString), FText(std::move(AValue)) {}
+  /// std::string_view: vtAnsiString (the text is copied).
   TVarRec(std::string_view AValue) : FVType(vtAnsiString), FText(AValue) {}  // NOLINT
   /// std::u16string: vtUnicodeString.
   TVarRec(std::u16string AValue) noexcept  // NOLINT
@@ -198,9 +215,11 @@ class QORVAN_API TVarRec {
   TVarRec(const TShortString& AValue) : FVType(vtString), FText(AValue.View()) {}  // NOLINT
   /// Untyped pointer: vtPointer.
   TVarRec(const void* AValue) noexcept : FVType(vtPointer) { FScalar.P = AValue; }  // NOLINT
+  /// nullptr: vtPointer holding null.
   TVarRec(std::nullptr_t) noexcept : FVType(vtPointer) { FScalar.P = nullptr; }     // NOLINT
   /// Object reference: vtObject (may be null).
   TVarRec(const TObject* AValue) noexcept : FVType(vtObject) { FScalar.O = AValue; }  // NOLINT
+  /// Object by reference: vtObject.
   TVarRec(const TObject& AValue) noexcept : FVType(vtObject) { FScalar.O = &AValue; }  // NOLINT
   /// Class reference: vtClass.
   TVarRec(TClass AValue) noexcept : FVType(vtClass) { FScalar.Cls = AValue.Info(); }  // NOLINT
@@ -210,6 +229,7 @@ class QORVAN_API TVarRec {
   TVarRec(TVariant AValue) noexcept : FVType(vtVariant), FVariant(std::move(AValue)) {}  // NOLINT
   /// Interface reference: vtInterface (may be null).
   TVarRec(IInterface* AValue) noexcept : FVType(vtInterface) { FScalar.Intf = AValue; }  // NOLINT
+  /// Interface smart pointer: vtInterface (the pointer, without a reference).
   template <typename I>
   TVarRec(const TInterfacePtr<I>& AValue) noexcept : FVType(vtInterface) {  // NOLINT
     FScalar.Intf = static_cast<IInterface*>(AValue.Get());
@@ -226,25 +246,40 @@ class QORVAN_API TVarRec {
   /// variant); any other tag gives an element of unknown kind with no value.
   [[nodiscard]] static TVarRec OfType(std::uint8_t AVType) noexcept;
 
+  /// The kind tag (0..17, or the unknown tag given to OfType).
   [[nodiscard]] std::uint8_t VType() const noexcept { return FVType; }
 
   // Typed reads. Each raises EInvalidCast when the element is of another
   // kind. VText serves every single-byte text kind (vtString, vtPChar,
   // vtAnsiString), VWideText every UTF-16 text kind (vtPWideChar,
   // vtWideString, vtUnicodeString).
+  /// vtInteger's value.
   [[nodiscard]] std::int32_t VInteger() const;
+  /// vtBoolean's value.
   [[nodiscard]] bool VBoolean() const;
+  /// vtChar's value.
   [[nodiscard]] char VChar() const;
+  /// vtExtended's value.
   [[nodiscard]] double VExtended() const;
+  /// vtPointer's value.
   [[nodiscard]] const void* VPointer() const;
+  /// vtObject's value (may be null).
   [[nodiscard]] const TObject* VObject() const;
+  /// vtClass's value (may be the null class).
   [[nodiscard]] TClass VClass() const;
+  /// vtWideChar's value.
   [[nodiscard]] char16_t VWideChar() const;
+  /// vtCurrency's value.
   [[nodiscard]] TCurrency VCurrency() const;
+  /// vtVariant's value.
   [[nodiscard]] const TVariant& VVariant() const;
+  /// vtInterface's value (may be null).
   [[nodiscard]] IInterface* VInterface() const;
+  /// vtInt64's value.
   [[nodiscard]] std::int64_t VInt64() const;
+  /// The text of vtString, vtPChar or vtAnsiString.
   [[nodiscard]] const std::string& VText() const;
+  /// The text of vtPWideChar, vtWideString or vtUnicodeString.
   [[nodiscard]] const std::u16string& VWideText() const;
 
  private:

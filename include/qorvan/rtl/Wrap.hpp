@@ -12,27 +12,35 @@ namespace qorvan::rtl {
 // back (a modular conversion since C++20), so they never overflow a signed
 // type.
 
+/// A + B modulo 2^32.
 [[nodiscard]] constexpr std::int32_t WrapAdd(std::int32_t A, std::int32_t B) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
 }
+/// A - B modulo 2^32.
 [[nodiscard]] constexpr std::int32_t WrapSub(std::int32_t A, std::int32_t B) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
 }
+/// A * B modulo 2^32.
 [[nodiscard]] constexpr std::int32_t WrapMul(std::int32_t A, std::int32_t B) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) * static_cast<std::uint32_t>(B));
 }
+/// -A modulo 2^32 (the minimum stays the minimum).
 [[nodiscard]] constexpr std::int32_t WrapNeg(std::int32_t A) noexcept {
   return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(A));
 }
+/// A + B modulo 2^64.
 [[nodiscard]] constexpr std::int64_t WrapAdd(std::int64_t A, std::int64_t B) noexcept {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(A) + static_cast<std::uint64_t>(B));
 }
+/// A - B modulo 2^64.
 [[nodiscard]] constexpr std::int64_t WrapSub(std::int64_t A, std::int64_t B) noexcept {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(A) - static_cast<std::uint64_t>(B));
 }
+/// A * B modulo 2^64.
 [[nodiscard]] constexpr std::int64_t WrapMul(std::int64_t A, std::int64_t B) noexcept {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(A) * static_cast<std::uint64_t>(B));
 }
+/// -A modulo 2^64 (the minimum stays the minimum).
 [[nodiscard]] constexpr std::int64_t WrapNeg(std::int64_t A) noexcept {
   return static_cast<std::int64_t>(std::uint64_t{0} - static_cast<std::uint64_t>(A));
 }

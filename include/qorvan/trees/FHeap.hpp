@@ -27,14 +27,18 @@ class TFHeap;
 /// DestroyAll (which then frees that node only), or be inserted again.
 class QORVAN_API TTarjanNode : public rtl::TObject {
  public:
+  /// A lone node with the given key and no content.
   explicit TTarjanNode(double Key) noexcept : FKey(Key) {}
+  /// A lone node with the given key and content.
   TTarjanNode(double Key, void* AContent) noexcept : FContent(AContent), FKey(Key) {}
   /// Frees this node only.
   ~TTarjanNode() override;
   TTarjanNode(const TTarjanNode&) = delete;
   TTarjanNode& operator=(const TTarjanNode&) = delete;
 
+  /// The key.
   [[nodiscard]] double Key() const noexcept { return FKey; }
+  /// The content pointer, as given.
   [[nodiscard]] void* Content() const noexcept { return FContent; }
 
   /// Frees this node, every node of its sibling ring and all their
@@ -88,6 +92,7 @@ class QORVAN_API TFHeap : public rtl::TObject {
 
   /// A root with the smallest key, or null when the heap is empty.
   [[nodiscard]] TTarjanNode* MinNode() noexcept { return FMinRoot; }
+  /// As above, on a const heap.
   [[nodiscard]] const TTarjanNode* MinNode() const noexcept { return FMinRoot; }
   /// Number of nodes in the heap.
   [[nodiscard]] std::int32_t Count() const noexcept { return FCount; }

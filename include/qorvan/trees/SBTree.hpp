@@ -33,7 +33,9 @@ namespace qorvan::TreeAlgorithm {
 class QORVAN_API TSBTree : public rtl::TObject {
  protected:
   // The fields in the design's order: FLeft, FRight, Size, Parent.
+  /// Left child, or null (protected: set through SetLeftChild).
   TSBTree* FLeft = nullptr;
+  /// Right child, or null (protected: set through SetRightChild).
   TSBTree* FRight = nullptr;
 
  public:
@@ -50,13 +52,18 @@ class QORVAN_API TSBTree : public rtl::TObject {
   /// parent.
   TSBTree* Parent = nullptr;
 
+  /// Left child, or null.
   [[nodiscard]] TSBTree* LeftChild() noexcept { return FLeft; }
+  /// Left child, or null.
   [[nodiscard]] const TSBTree* LeftChild() const noexcept { return FLeft; }
+  /// Right child, or null.
   [[nodiscard]] TSBTree* RightChild() noexcept { return FRight; }
+  /// Right child, or null.
   [[nodiscard]] const TSBTree* RightChild() const noexcept { return FRight; }
   /// Sets the child; a non-null Value gets this node as its Parent. The old
   /// child's Parent is not touched and no Size changes.
   void SetLeftChild(TSBTree* Value) noexcept;
+  /// As SetLeftChild, for the right child.
   void SetRightChild(TSBTree* Value) noexcept;
 
   /// Deletes the subtree headed by this node, the node included: the left
@@ -78,21 +85,27 @@ class QORVAN_API TSBTree : public rtl::TObject {
   /// Index >= Size. A negative Index gives the subtree's first node.
   /// O(height).
   [[nodiscard]] TSBTree* GetIthTree(std::int32_t Index) noexcept;
+  /// As above, on a const tree.
   [[nodiscard]] const TSBTree* GetIthTree(std::int32_t Index) const noexcept;
   /// Number of Parent links from this node up to the root (0 at the root).
   [[nodiscard]] std::int32_t GetHeight() const noexcept;
   /// This node's in-order position, from 0, within the whole tree.
   [[nodiscard]] std::int32_t GetIndex() const noexcept;
-  /// First / last node in order of this subtree.
+  /// First node in order of this subtree (the node itself when it has no left child).
   [[nodiscard]] TSBTree* FirstTree() noexcept;
+  /// First node in order of this subtree, on a const tree.
   [[nodiscard]] const TSBTree* FirstTree() const noexcept;
+  /// Last node in order of this subtree (the node itself when it has no right child).
   [[nodiscard]] TSBTree* LastTree() noexcept;
+  /// Last node in order of this subtree, on a const tree.
   [[nodiscard]] const TSBTree* LastTree() const noexcept;
-  /// Next / previous node in order within the whole tree; null past the
-  /// last / before the first.
+  /// Next node in order within the whole tree; null past the last.
   [[nodiscard]] TSBTree* NextTree() noexcept;
+  /// Next node in order, on a const tree.
   [[nodiscard]] const TSBTree* NextTree() const noexcept;
+  /// Previous node in order within the whole tree; null before the first.
   [[nodiscard]] TSBTree* PreviousTree() noexcept;
+  /// Previous node in order, on a const tree.
   [[nodiscard]] const TSBTree* PreviousTree() const noexcept;
 
   /// Unlinks this node from its tree without rebalancing. The replacement
@@ -105,10 +118,11 @@ class QORVAN_API TSBTree : public rtl::TObject {
   TSBTree* Delete() noexcept;
 
  protected:
-  /// Rotates this node down to the left / right; returns the node that took
-  /// its place, or null (and changes nothing) when the needed child is
-  /// missing.
+  /// Rotates this node down to the left; returns the node that took its
+  /// place (its right child), or null (and changes nothing) when that child
+  /// is missing.
   TSBTree* LeftRotate() noexcept;
+  /// As LeftRotate, to the right (needs the left child).
   TSBTree* RightRotate() noexcept;
   /// node->Size, or 0 for null.
   [[nodiscard]] static std::int32_t GetSize(const TSBTree* node) noexcept {

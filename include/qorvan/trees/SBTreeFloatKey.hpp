@@ -48,16 +48,23 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   /// Parent node; null at the root.
   TSBTreeFloatKey* Parent = nullptr;
 
+  /// The key.
   [[nodiscard]] double Key() const noexcept { return FKey; }
   /// Changes the key in place; the node does not move.
   void SetKey(double Value) noexcept { FKey = Value; }
+  /// The content object, or null; the node does not own it unless DestroyAll(true) frees it.
   [[nodiscard]] rtl::TObject* Content() const noexcept { return FContent; }
+  /// Left child, or null.
   [[nodiscard]] TSBTreeFloatKey* LeftChild() noexcept { return FLeft; }
+  /// Left child, or null.
   [[nodiscard]] const TSBTreeFloatKey* LeftChild() const noexcept { return FLeft; }
+  /// Right child, or null.
   [[nodiscard]] TSBTreeFloatKey* RightChild() noexcept { return FRight; }
+  /// Right child, or null.
   [[nodiscard]] const TSBTreeFloatKey* RightChild() const noexcept { return FRight; }
   /// Sets the child; a non-null Value gets this node as its Parent.
   void SetLeftChild(TSBTreeFloatKey* Value) noexcept;
+  /// As SetLeftChild, for the right child.
   void SetRightChild(TSBTreeFloatKey* Value) noexcept;
 
   /// Deletes the subtree: per node the left subtree, the right subtree,
@@ -80,22 +87,38 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   /// then).
   void Maintain(bool Flag, TSBTreeFloatKey*& NewRoot);
 
-  /// As the TSBTree operations of the same names.
+  /// The node at in-order position Index within this subtree, or null when Index >= Size (as
+  /// TSBTree::GetIthTree).
   [[nodiscard]] TSBTreeFloatKey* GetIthTree(std::int32_t Index) noexcept;
+  /// As above, on a const tree.
   [[nodiscard]] const TSBTreeFloatKey* GetIthTree(std::int32_t Index) const noexcept;
+  /// Number of Parent links up to the root.
   [[nodiscard]] std::int32_t GetHeight() const noexcept;
+  /// In-order position, from 0, within the whole tree.
   [[nodiscard]] std::int32_t GetIndex() const noexcept;
+  /// First node in order of this subtree.
   [[nodiscard]] TSBTreeFloatKey* FirstTree() noexcept;
+  /// First node in order of this subtree, on a const tree.
   [[nodiscard]] const TSBTreeFloatKey* FirstTree() const noexcept;
+  /// Next node in order within the whole tree; null past the last.
   [[nodiscard]] TSBTreeFloatKey* NextTree() noexcept;
+  /// Next node in order, on a const tree.
   [[nodiscard]] const TSBTreeFloatKey* NextTree() const noexcept;
+  /// Last node in order of this subtree.
   [[nodiscard]] TSBTreeFloatKey* LastTree() noexcept;
+  /// Last node in order of this subtree, on a const tree.
   [[nodiscard]] const TSBTreeFloatKey* LastTree() const noexcept;
+  /// Unlinks this node without rebalancing, as TSBTree::Delete; returns the replacement or null.
   TSBTreeFloatKey* Delete() noexcept;
 
  protected:
+  /// Rotates this node down to the left; returns its former right child, or null (nothing changes)
+  /// when there is none.
   TSBTreeFloatKey* LeftRotate() noexcept;
+  /// Rotates this node down to the right; returns its former left child, or null (nothing changes)
+  /// when there is none.
   TSBTreeFloatKey* RightRotate() noexcept;
+  /// node->Size, or 0 for null.
   [[nodiscard]] static std::int32_t GetSize(const TSBTreeFloatKey* node) noexcept {
     return node == nullptr ? 0 : node->Size;
   }

@@ -24,10 +24,12 @@ class QORVAN_API TSBTreeIntKey : public TSBTree {
   TSBTreeIntKey(std::int64_t AKey, rtl::TObject* AInfo) noexcept : FKey(AKey), FInfo(AInfo) {}
   ~TSBTreeIntKey() override;
 
+  /// The key.
   [[nodiscard]] std::int64_t Key() const noexcept { return FKey; }
   /// Changes the key in place; the node does not move, so the order holds
   /// only if the caller keeps it.
   void SetKey(std::int64_t Value) noexcept { FKey = Value; }
+  /// The content object, or null.
   [[nodiscard]] rtl::TObject* Info() const noexcept { return FInfo; }
 
   /// Inserts this lone node into the tree headed by Root and returns that
@@ -46,6 +48,7 @@ class QORVAN_API TSBTreeIntKey : public TSBTree {
   /// no overflow at either end), or null. Not an exact match: a node with
   /// exactly AKey may lie deeper. Raises rtl::EInvalidCast like Insert.
   [[nodiscard]] TSBTreeIntKey* Search(std::int64_t AKey);
+  /// As above, on a const tree.
   [[nodiscard]] const TSBTreeIntKey* Search(std::int64_t AKey) const;
   /// Search starting at ARoot, which may be null (then the result is null).
   [[nodiscard]] static TSBTreeIntKey* Search(TSBTreeIntKey* ARoot, std::int64_t AKey);
