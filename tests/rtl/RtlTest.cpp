@@ -58,6 +58,9 @@ TEST(TList, EditsAndQueries) {
   EXPECT_EQ(list.Remove(4), -1);
   list.Exchange(0, 1);
   EXPECT_EQ(list, (rtl::TList<Int>{3, 9, 0}));
+  rtl::TList<Int> twice{1, 2};
+  twice.AddRange(twice);  // a list appended to itself
+  EXPECT_EQ(twice, (rtl::TList<Int>{1, 2, 1, 2}));
   rtl::TList<Int> copy = list;  // copies like a vector
   copy.Clear();
   EXPECT_EQ(list.Count(), 3);

@@ -103,9 +103,15 @@ class TList {
     FItems.push_back(AValue);
     return Count() - 1;
   }
-  /// Appends the items of AOther in order; AOther must be another list.
+  /// Appends the items of AOther in order (AOther may be this list).
   void AddRange(const TList& AOther) {
     check_size(FItems.size() + AOther.FItems.size());
+    if (&AOther == this) {
+      // Inserting a vector's own range into it is not allowed: copy first.
+      const std::vector<T> copy = FItems;
+      FItems.insert(FItems.end(), copy.begin(), copy.end());
+      return;
+    }
     FItems.insert(FItems.end(), AOther.FItems.begin(), AOther.FItems.end());
   }
   /// Inserts before AIndex; 0 <= AIndex <= Count, else raises.
