@@ -482,6 +482,22 @@ TEST(SolveMultiKnapsack, Examples) {
   EXPECT_EQ(V(x), (Ints{8}));
 }
 
+TEST(SolveMultiKnapsack, UsesTheLibrarys01SolverNotAnOverride) {
+  // The bounded solver calls TKnapsackSolver::SolveKnapsack itself, so a
+  // subclass that overrides the virtual does not change its result.
+  struct Overriding : TKnapsackSolver {
+    std::int32_t SolveKnapsack(const IntList&, const IntList&, std::int32_t,
+                               IntList& AXout) const override {
+      AXout.Clear();
+      return -7;
+    }
+  };
+  const Overriding solver;
+  IntList nmax = L({3, 2}), x;
+  EXPECT_EQ(solver.SolveMultiKnapsack(L({2, 3}), L({3, 5}), nmax, 7, x), 11);
+  EXPECT_EQ(V(x), (Ints{2, 1}));
+}
+
 TEST(SolveMultiKnapsack, EnumerationPathThatFindsNothing) {
   // Large capacity, few parts: the dispatcher enumerates; nothing of positive
   // value fits, so the temporary selection stays empty and counts are 0.
