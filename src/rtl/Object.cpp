@@ -6,18 +6,16 @@
 #include <memory>
 #include <typeinfo>
 
-namespace qorvan::rtl {
+#include "rtl/internal/ClassName.hpp"
 
-TObject::~TObject() = default;
+namespace qorvan::detail {
 
-std::string TObject::ClassName() const {
-  const char* const mangled = typeid(*this).name();
+std::string unqualified_class_name(const std::type_info& AInfo) {
+  const char* const mangled = AInfo.name();
   int status = 0;
   const std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
   std::string name = (status == 0 && demangled) ? demangled.get() : mangled;
-  // Drop template arguments' namespaces only from the outer name: the class
-  // name is the part after the last "::" that is not inside "<...>".
   int depth = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -33,5 +31,13 @@ std::string TObject::ClassName() const {
   }
   return name.substr(start);
 }
+
+}  // namespace qorvan::detail
+
+namespace qorvan::rtl {
+
+TObject::~TObject() = default;
+
+std::string TObject::ClassName() const { return detail::unqualified_class_name(typeid(*this)); }
 
 }  // namespace qorvan::rtl

@@ -1,7 +1,5 @@
 #include "qorvan/rtl/VarRec.hpp"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,36 +7,9 @@
 
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Format.hpp"
+#include "rtl/internal/ClassName.hpp"
 
 namespace qorvan::rtl {
-
-namespace {
-
-// The same unqualified name TObject::ClassName derives from the dynamic
-// type: the part after the last "::" outside template arguments.
-std::string unqualified_name(const std::type_info& AInfo) {
-  const char* const mangled = AInfo.name();
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  std::string name = (status == 0 && demangled) ? demangled.get() : mangled;
-  int depth = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c == '<') {
-      ++depth;
-    } else if (c == '>') {
-      --depth;
-    } else if (depth == 0 && c == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-      start = i + 2;
-      ++i;
-    }
-  }
-  return name.substr(start);
-}
-
-}  // namespace
 
 TShortString::TShortString(std::string_view AText) noexcept {
   const std::size_t n = std::min<std::size_t>(AText.size(), 255);
@@ -46,7 +17,7 @@ TShortString::TShortString(std::string_view AText) noexcept {
   if (n != 0) std::memcpy(FData.data() + 1, AText.data(), n);
 }
 
-std::string TClass::ClassName() const { return FInfo ? unqualified_name(*FInfo) : std::string(); }
+std::string TClass::ClassName() const { return FInfo ? detail::unqualified_class_name(*FInfo) : std::string(); }
 
 std::string TVariant::AsString() const {
   switch (FKind) {
