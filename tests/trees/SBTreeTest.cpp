@@ -826,7 +826,17 @@ TEST(SBTreeFloatKey, DeleteAndWalk) {
   EXPECT_EQ(float_in_order(root), want);
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(root->GetIthTree(static_cast<std::int32_t>(i))->Key(), want[i]);
+    EXPECT_EQ(root->GetIthTree(static_cast<std::int32_t>(i))->GetIndex(), static_cast<std::int32_t>(i));
   }
+  // The const forms walk the same nodes; depths count parent links.
+  const TSBTreeFloatKey* croot = root;
+  EXPECT_EQ(croot->FirstTree()->Key(), 19.0);
+  EXPECT_EQ(croot->LastTree()->Key(), 1.0);
+  EXPECT_EQ(root->LastTree()->Key(), 1.0);
+  EXPECT_EQ(croot->GetIthTree(3)->Key(), want[3]);
+  EXPECT_EQ(croot->FirstTree()->NextTree()->Key(), 17.0);
+  EXPECT_EQ(croot->GetHeight(), 0);
+  EXPECT_GT(croot->LastTree()->GetHeight(), 0);
   root->DestroyAll(false);
 }
 
