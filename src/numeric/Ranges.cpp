@@ -17,7 +17,6 @@ namespace qorvan::CADUtils {
 
 namespace {
 
-constexpr double kTwoPi = TMathUtils::kTwoPi;
 // Largest k the 32-bit floor and ceiling return.
 constexpr double kMaxInt32 = 2147483647.0;
 
