@@ -95,9 +95,7 @@ struct FHeapOps {
     if (ANode->FKey < min->FKey) AHeap.FMinRoot = ANode;
   }
 
-  // AChildren: the first of the extracted node's ADegree children, which
-  // make up the end of the root ring (null when it had none).
-  static void Consolidate(TFHeap& AHeap, const TTarjanNode* AChildren, std::int32_t ADegree) {
+  static void Consolidate(TFHeap& AHeap) {
     // The degree table holds Floor(LogN(kPhi, Count) + 1) entries; a degree at
     // or past that size raises, as indexing the checked list would. Degrees
     // never reach it in a heap used as documented (a tree of degree d holds at
@@ -134,23 +132,7 @@ struct FHeapOps {
     TTarjanNode* const last = w->FLeft;
     rtl::detail::prefetch(w->FSibling);
     rtl::detail::prefetch(w->FOneChild);
-    // The extracted node's children were linked long ago and are rarely in
-    // the cache, and the walk reaches each only through the one before it.
-    // Once the walk enters them, a second chain of loads runs backwards from
-    // the last child over the first half of them, so that two misses are in
-    // flight at a time instead of one; it only reads, the walk is unchanged.
-    const TTarjanNode* back = nullptr;
-    std::int32_t back_steps = 0;
     for (;;) {
-      if (w == AChildren) {
-        back = last;
-        back_steps = ADegree / 2;
-      }
-      if (back_steps > 0) {
-        rtl::detail::prefetch(back->FOneChild);
-        back = back->FLeft;
-        --back_steps;
-      }
       TTarjanNode* const next = w->FSibling;
       // The walk is a chain of dependent loads, and linking reads the
       // parent's FOneChild: ask early for the root after next and for the next
@@ -264,8 +246,7 @@ void TFHeap::InsertOneNode(TTarjanNode* ANode) {
 std::unique_ptr<TTarjanNode> TFHeap::ExtractMinNode() {
   TTarjanNode* const z = FMinRoot;
   if (z == nullptr) return nullptr;
-  TTarjanNode* const first = z->FOneChild;
-  if (first != nullptr) {
+  if (TTarjanNode* const first = z->FOneChild) {
     // The children join the root list one by one from FOneChild, each
     // immediately before z, which stays the minimum (no child has a smaller
     // key than its parent, and a NaN compares false): the same ring as
@@ -288,7 +269,7 @@ std::unique_ptr<TTarjanNode> TFHeap::ExtractMinNode() {
     z->FLeft->FSibling = z->FSibling;
     z->FSibling->FLeft = z->FLeft;
     FMinRoot = z->FSibling;
-    detail::FHeapOps::Consolidate(*this, first, z->FDegree);
+    detail::FHeapOps::Consolidate(*this);
   }
   z->FParent = nullptr;
   z->FOneChild = nullptr;
