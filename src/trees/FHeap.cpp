@@ -104,26 +104,35 @@ struct FHeapOps {
     // bound of it: 1.440 * (bit width - 1) + 1 <= log2(Count) / log2(kPhi) + 1.
     const auto bits =
         static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(AHeap.FCount)));
-    const std::int32_t surely_inside = bits <= 1 ? 1 : (bits - 1) * 1440 / 1000 + 1;
-    std::int32_t table_size = -1;  // not computed yet
+    const auto surely_inside =
+        static_cast<std::uint32_t>(bits <= 1 ? 1 : (bits - 1) * 1440 / 1000 + 1);
     if (AHeap.FCount < 1) {
-      table_size = rtl::Floor(rtl::LogN(kPhi, AHeap.FCount) + 1.0);  // raises
+      static_cast<void>(rtl::Floor(rtl::LogN(kPhi, AHeap.FCount) + 1.0));  // raises
     }
-    const auto check_degree = [&](std::int32_t ADegree) {
-      if (ADegree >= 0 && ADegree < surely_inside) return;
-      if (table_size < 0) table_size = rtl::Floor(rtl::LogN(kPhi, AHeap.FCount) + 1.0);
-      if (ADegree < 0 || ADegree >= table_size) rtl::detail::raise_out_of_range();
+    const auto check_degree = [&AHeap](std::int32_t AAt) {
+      const std::int32_t size = rtl::Floor(rtl::LogN(kPhi, AHeap.FCount) + 1.0);
+      if (AAt < 0 || AAt >= size) rtl::detail::raise_out_of_range();
     };
-    // Entries from `used` on are null without being written: the table is
-    // filled lazily up to the highest degree seen.
+    // Which entries hold a tree is kept as a bit set beside the table (entries
+    // whose bit is clear are never read, so the table needs no clearing, and
+    // the final pass visits the filled entries only). Only entries below the
+    // table size are ever filled, and the size is at most 45 (Count < 2^31):
+    // a chain of links therefore stops at the first index past the size, and
+    // the check when storing there raises after the same links as a checked
+    // read of that index would.
     std::array<TTarjanNode*, kMaxDegreeTable> table;
-    std::size_t used = 0;
+    std::uint64_t filled = 0;
 
+    // Each root leaves the ring when the walk passes it (it is stored in the
+    // table or linked below another root), and the ring is rebuilt from the
+    // table at the end: unlinking a visited root from the ring only writes
+    // links that are overwritten before they are read again, so the walk
+    // keeps them as they are and stops at the root that was last in the ring.
     TTarjanNode* w = AHeap.FMinRoot;
+    TTarjanNode* const last = w->FLeft;
     rtl::detail::prefetch(w->FSibling);
     rtl::detail::prefetch(w->FOneChild);
     for (;;) {
-      TTarjanNode* const prev = w->FLeft;
       TTarjanNode* const next = w->FSibling;
       // The walk is a chain of dependent loads, and linking reads the
       // parent's FOneChild: ask early for the root after next and for the next
@@ -133,11 +142,9 @@ struct FHeapOps {
       w->FParent = nullptr;  // a former child of the extracted node
       TTarjanNode* x = w;
       std::int32_t d = x->FDegree;
-      for (;;) {
-        check_degree(d);
-        const auto at = static_cast<std::size_t>(d);
-        TTarjanNode* y = at < used ? table[at] : nullptr;
-        if (y == nullptr) break;
+      if (static_cast<std::uint32_t>(d) >= kMaxDegreeTable) check_degree(d);
+      while (((filled >> static_cast<std::uint32_t>(d)) & 1U) != 0) {
+        TTarjanNode* y = table[static_cast<std::uint32_t>(d)];
         // The strictly greater key goes below; on equal keys x goes below y.
         if (!(y->FKey > x->FKey)) {
           TTarjanNode* const t = x;
@@ -159,27 +166,38 @@ struct FHeapOps {
         x->FDegree += 1;
         y->FParent = x;
         y->FMark = false;
-        table[at] = nullptr;
+        filled &= ~(std::uint64_t{1} << static_cast<std::uint32_t>(d));
         ++d;
       }
-      const auto at = static_cast<std::size_t>(d);
-      while (used < at) table[used++] = nullptr;
+      const auto at = static_cast<std::uint32_t>(d);
+      if (at >= surely_inside) check_degree(d);
       table[at] = x;
-      if (used == at) ++used;
+      filled |= std::uint64_t{1} << at;
       rtl::detail::prefetch(x->FOneChild);
-      if (prev == w) break;
-      prev->FSibling = next;
-      next->FLeft = prev;
+      if (w == last) break;
       w = next;
     }
 
-    AHeap.FMinRoot = nullptr;
-    for (std::size_t i = 0; i < used; ++i) {
-      if (TTarjanNode* const root = table[i]) {
-        root->FMark = false;
-        AddToRootList(AHeap, root);
-      }
+    // The trees go back to the root list in increasing degree order, each
+    // unmarked and added as AddToRootList does (before the current minimum,
+    // which it replaces only when strictly smaller). At least one is filled.
+    TTarjanNode* min = table[static_cast<std::uint32_t>(std::countr_zero(filled))];
+    filled &= filled - 1;
+    min->FMark = false;
+    min->FLeft = min;
+    min->FSibling = min;
+    while (filled != 0) {
+      TTarjanNode* const root = table[static_cast<std::uint32_t>(std::countr_zero(filled))];
+      filled &= filled - 1;
+      root->FMark = false;
+      TTarjanNode* const before = min->FLeft;
+      root->FLeft = before;
+      root->FSibling = min;
+      before->FSibling = root;
+      min->FLeft = root;
+      min = root->FKey < min->FKey ? root : min;
     }
+    AHeap.FMinRoot = min;
   }
 
   static void Cut(TFHeap& AHeap, TTarjanNode* ANode, TTarjanNode* AParent) noexcept {

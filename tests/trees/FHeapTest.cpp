@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -432,3 +433,238 @@ TEST(FHeap, LargeHeapClears) {
 }
 
 }  // namespace
+
+// A plain reference heap that follows the designed steps literally (children
+// added one by one, a checked degree table of the designed size, each root
+// unlinked as the walk passes it, the root list rebuilt from the table), run
+// side by side with TFHeap: after every operation every node's links, degree,
+// mark and key, the minimum and the count must be the same.
+namespace {
+
+struct RefNode {
+  double key;
+  int id;
+  RefNode* parent = nullptr;
+  RefNode* child = nullptr;
+  RefNode* left = nullptr;
+  RefNode* right = nullptr;
+  std::int32_t degree = 0;
+  bool mark = false;
+};
+
+struct RefHeap {
+  RefNode* min = nullptr;
+  std::int32_t count = 0;
+
+  void add_root(RefNode* n) {
+    if (min == nullptr) {
+      n->left = n->right = n;
+      min = n;
+      return;
+    }
+    n->left = min->left;
+    n->right = min;
+    min->left->right = n;
+    min->left = n;
+    if (n->key < min->key) min = n;
+  }
+  void insert(RefNode* n) {
+    add_root(n);
+    ++count;
+  }
+  static void link(RefNode* c, RefNode* p) {
+    if (p->child != nullptr) {
+      c->left = p->child->left;
+      c->right = p->child;
+      p->child->left->right = c;
+      p->child->left = c;
+    } else {
+      c->left = c->right = c;
+      p->child = c;
+    }
+    ++p->degree;
+    c->parent = p;
+    c->mark = false;
+  }
+  void consolidate() {
+    const auto size = static_cast<std::size_t>(std::floor(std::log(count) / std::log(1.6180339887) + 1.0));
+    std::vector<RefNode*> table(size, nullptr);
+    RefNode* w = min;
+    for (;;) {
+      RefNode* const prev = w->left;
+      RefNode* const next = w->right;
+      RefNode* x = w;
+      auto d = static_cast<std::size_t>(x->degree);
+      while (table.at(d) != nullptr) {
+        RefNode* y = table[d];
+        if (y->key > x->key) {
+          link(y, x);
+        } else {
+          link(x, y);
+          x = y;
+        }
+        table[d] = nullptr;
+        ++d;
+      }
+      table.at(d) = x;
+      if (prev == w) break;
+      prev->right = next;
+      next->left = prev;
+      w = next;
+    }
+    min = nullptr;
+    for (RefNode* t : table) {
+      if (t != nullptr) {
+        t->mark = false;
+        add_root(t);
+      }
+    }
+  }
+  RefNode* extract() {
+    RefNode* const z = min;
+    if (z == nullptr) return nullptr;
+    if (z->child != nullptr) {
+      RefNode* c = z->child;
+      do {
+        RefNode* const next = c->right;
+        add_root(c);
+        c->parent = nullptr;
+        c = next;
+      } while (c != z->child);
+    }
+    --count;
+    if (z->left == z) {
+      min = nullptr;
+    } else {
+      z->left->right = z->right;
+      z->right->left = z->left;
+      min = z->right;
+      consolidate();
+    }
+    return z;
+  }
+  void cut(RefNode* x, RefNode* p) {
+    if (x->right == x) {
+      p->child = nullptr;
+    } else {
+      x->left->right = x->right;
+      x->right->left = x->left;
+      p->child = x->right;
+    }
+    --p->degree;
+    x->parent = nullptr;
+    x->mark = false;
+    add_root(x);
+  }
+  void decrease(RefNode* x, double k) {
+    x->key = k;
+    RefNode* p = x->parent;
+    if (p != nullptr && p->key > k) {
+      cut(x, p);
+      for (;;) {
+        if (!p->mark) {
+          if (p->parent != nullptr) p->mark = true;
+          break;
+        }
+        RefNode* const q = p->parent;
+        if (q == nullptr) break;
+        cut(p, q);
+        p = q;
+      }
+    }
+    if (min->key > x->key) min = x;
+  }
+  void unite(RefHeap& other) {
+    if (other.min == nullptr) return;
+    if (min == nullptr) {
+      min = other.min;
+    } else {
+      RefNode* const after = min->right;
+      RefNode* const other_last = other.min->left;
+      min->right = other.min;
+      other.min->left = min;
+      other_last->right = after;
+      after->left = other_last;
+      if (other.min->key < min->key) min = other.min;
+    }
+    count += other.count;
+    other.min = nullptr;
+    other.count = 0;
+  }
+};
+
+int link_id(const TTarjanNode* ANode) { return ANode == nullptr ? -1 : id_of(ANode); }
+int link_id(const RefNode* ANode) { return ANode == nullptr ? -1 : ANode->id; }
+
+}  // namespace
+
+TEST(FHeap, LinksMatchALiteralReference) {
+  std::mt19937_64 rng(77);
+  for (int round = 0; round < 4; ++round) {
+    TFHeap heap;
+    RefHeap ref;
+    std::vector<TTarjanNode*> nodes;               // by id; null once removed
+    std::vector<std::unique_ptr<RefNode>> refs;    // by id
+    std::vector<int> live;                         // ids in the heap
+    // Rounds 0 and 1: few distinct keys, so ties decide most links.
+    const unsigned spread = round < 2 ? 4 : 100000;
+    auto add = [&](TFHeap& AHeap, RefHeap& ARef) {
+      const int id = static_cast<int>(nodes.size());
+      const double k = static_cast<double>(rng() % spread);
+      nodes.push_back(new TTarjanNode(k, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id))));
+      refs.push_back(std::make_unique<RefNode>(RefNode{k, id}));
+      AHeap.InsertOneNode(nodes.back());
+      ARef.insert(refs.back().get());
+      live.push_back(id);
+    };
+    auto take = [&](int AId) {
+      nodes[static_cast<std::size_t>(AId)] = nullptr;
+      live.erase(std::find(live.begin(), live.end(), AId));
+    };
+    for (int step = 0; step < 2500; ++step) {
+      const unsigned op = static_cast<unsigned>(rng() % 12);
+      if (op < 4 || live.empty()) {
+        add(heap, ref);
+      } else if (op < 7) {
+        std::unique_ptr<TTarjanNode> n = heap.ExtractMinNode();
+        const RefNode* r = ref.extract();
+        ASSERT_NE(n, nullptr);
+        ASSERT_EQ(link_id(n.get()), link_id(r));
+        take(r->id);
+      } else if (op < 10) {
+        const int id = live[rng() % live.size()];
+        RefNode* r = refs[static_cast<std::size_t>(id)].get();
+        const double lower = r->key - static_cast<double>(rng() % 3) * (spread < 10 ? 1.0 : 997.0);
+        heap.DecreaseKey(nodes[static_cast<std::size_t>(id)], lower);
+        ref.decrease(r, lower);
+      } else if (op < 11) {
+        const int id = live[rng() % live.size()];
+        TTarjanNode* n = nodes[static_cast<std::size_t>(id)];
+        heap.DeleteOneNode(n);
+        ref.decrease(refs[static_cast<std::size_t>(id)].get(), std::numeric_limits<double>::lowest());
+        ASSERT_EQ(ref.extract()->id, id);
+        delete n;
+        take(id);
+      } else {
+        TFHeap other;
+        RefHeap other_ref;
+        for (unsigned i = static_cast<unsigned>(rng() % 7); i > 0; --i) add(other, other_ref);
+        heap.Union(other);
+        ref.unite(other_ref);
+      }
+      ASSERT_EQ(heap.Count(), ref.count);
+      ASSERT_EQ(link_id(heap.MinNode()), link_id(ref.min)) << "step " << step;
+      for (const int id : live) {
+        const TTarjanNode* n = nodes[static_cast<std::size_t>(id)];
+        const RefNode* r = refs[static_cast<std::size_t>(id)].get();
+        ASSERT_EQ(n->Key(), r->key);
+        ASSERT_EQ(link_id(In::Parent(n)), link_id(r->parent)) << "step " << step << " node " << id;
+        ASSERT_EQ(link_id(In::Child(n)), link_id(r->child)) << "step " << step << " node " << id;
+        ASSERT_EQ(link_id(In::Prev(n)), link_id(r->left)) << "step " << step << " node " << id;
+        ASSERT_EQ(link_id(In::Next(n)), link_id(r->right)) << "step " << step << " node " << id;
+        ASSERT_EQ(In::Degree(n), r->degree) << "step " << step << " node " << id;
+        ASSERT_EQ(In::Mark(n), r->mark) << "step " << step << " node " << id;
+      }
+    }
+  }
+}
