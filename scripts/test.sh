@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the normal build, the address+undefined sanitizer build and the
-# thread sanitizer build, each run with CTest, then every fuzz target for a
-# few seconds. QORVAN_PRESETS="default asan" narrows the builds;
+# thread sanitizer build, each run with CTest, then the benchmark build, then
+# every fuzz target for a few seconds. QORVAN_PRESETS="default asan" narrows the builds;
 # QORVAN_FUZZ_SECONDS sets the fuzzing time per target (0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +26,17 @@ for preset in $presets; do
   passed=$((passed + ${total:-0} - ${bad:-0}))
   failed=$((failed + ${bad:-0}))
 done
+# The benchmarks are built (not run: speed is measured by bench/run.sh), so
+# the optimised build with its peers stays sound.
+echo "=== bench (build only) ==="
+if bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev &&
+   cmake --preset bench >/dev/null && cmake --build --preset bench -j "$jobs"; then
+  echo "bench build: ok"
+  passed=$((passed + 1))
+else
+  echo "bench build: FAILED"
+  failed=$((failed + 1))
+fi
 fuzz_seconds=${QORVAN_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" != 0 ]; then
   echo "=== fuzz (${fuzz_seconds}s per target) ==="
