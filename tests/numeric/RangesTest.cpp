@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "ParamError.hpp"
 #include "qorvan/CADUtils.hpp"
 
 namespace {
@@ -19,16 +20,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const double kTwoPi = TMathUtils::kTwoPi;
 
-// Runs AFn and checks that it raises EParamError with AMessage.
-template <typename Fn>
-void expect_param_error(Fn AFn, const char* AMessage) {
-  try {
-    AFn();
-    ADD_FAILURE() << "no exception, expected " << AMessage;
-  } catch (const EParamError& e) {
-    EXPECT_EQ(std::string(e.what()), AMessage);
-  }
-}
+using numeric_test::expect_param_error;
 
 TEST(RangeTests, Table) {
   EXPECT_FALSE(TMathUtils::IsInRange(5, 5, 10, false, true));

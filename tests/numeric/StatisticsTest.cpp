@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ParamError.hpp"
 #include "qorvan/CADUtils.hpp"
 
 namespace {
@@ -20,15 +21,7 @@ namespace rtl = qorvan::rtl;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-template <typename Fn>
-void expect_param_error(Fn AFn, const char* AMessage) {
-  try {
-    AFn();
-    ADD_FAILURE() << "no exception, expected " << AMessage;
-  } catch (const EParamError& e) {
-    EXPECT_EQ(std::string(e.what()), AMessage);
-  }
-}
+using numeric_test::expect_param_error;
 
 TEST(ListStatistics, IntegerLists) {
   const TList<std::int32_t> ints{3, -1, 7, 7};
