@@ -199,6 +199,7 @@ TEST(Errors, MessageTableIsByteExactAndDistinct) {
   EXPECT_STREQ(msg::GetVertexOutOfRange, "Index out of range in GetVertex");
   EXPECT_STREQ(msg::ErrorInput, "Error Input");
   EXPECT_STREQ(msg::NewKeyNotDecreased, "NewKey is not decreased");
+  EXPECT_STREQ(msg::NodeAlreadyInTree, "Node is already in a tree");
   EXPECT_EQ(std::strncmp(msg::RandomMinAboveMax, "[Error]", 7) == 0, false);
 
   const std::set<std::string> distinct{
@@ -206,8 +207,8 @@ TEST(Errors, MessageTableIsByteExactAndDistinct) {
       msg::CycIncSumNotPositive, msg::NormDegTooLarge, msg::NormRadTooLarge, msg::MaxEmpty,
       msg::MinEmpty, msg::MeanEmpty, msg::CovCountsDiffer, msg::RandomMinAboveMax,
       msg::AddEdgeOutOfRange, msg::GetVertexOutOfRange, msg::ErrorInput,
-      msg::NewKeyNotDecreased};
-  EXPECT_EQ(distinct.size(), 15u);
+      msg::NewKeyNotDecreased, msg::NodeAlreadyInTree};
+  EXPECT_EQ(distinct.size(), 16u);
 }
 
 }  // namespace
