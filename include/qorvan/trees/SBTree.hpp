@@ -59,7 +59,6 @@ class QORVAN_API TSBTree : public rtl::TObject {
   bool FParentStale = false;
 
  public:
-
   /// Left child, or null.
   [[nodiscard]] TSBTree* LeftChild() noexcept { return FLeft; }
   /// Left child, or null.

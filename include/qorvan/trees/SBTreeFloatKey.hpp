@@ -55,7 +55,6 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   bool FParentStale = false;
 
  public:
-
   /// The key.
   [[nodiscard]] double Key() const noexcept { return FKey; }
   /// Changes the key in place; the node does not move.
@@ -84,10 +83,9 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   /// tree's root afterwards. Lone is tested as for TSBTreeIntKey::Insert:
   /// a node with children or whose parent links to it raises rtl::Exception
   /// ("Node is already in a tree") before anything changes. Adds 1 to each
-  /// Size on the path; below each
-  /// node that is passed, the insertion continues through the virtual slot
-  /// (Insert of this node with the child) and is followed by Maintain of
-  /// that node. A null Root, or Root equal to this node, returns this node
+  /// Size on the path; below each node that is passed, the insertion
+  /// continues through the virtual slot (Insert of this node with the
+  /// child) and is followed by Maintain of that node. A null Root, or Root equal to this node, returns this node
   /// with its Parent set to null; a Root that Delete left naming its former
   /// parent gets a null Parent too (as for TSBTreeIntKey). O(height).
   virtual TSBTreeFloatKey* Insert(TSBTreeFloatKey* Root);
