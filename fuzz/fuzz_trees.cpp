@@ -1,7 +1,8 @@
 // Size-balanced trees and the Fibonacci heap under arbitrary operation
 // sequences, against plain models: the int-key tree's in-order keys equal a
 // descending sorted model, ranks and sizes stay consistent and Search finds
-// what the model holds; the heap's extractions follow a multiset's minimum.
+// what the model holds, and an Insert of a node already in a tree raises and
+// changes nothing; the heap's extractions follow a multiset's minimum.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,14 +37,70 @@ std::int32_t check_sizes(const ta::TSBTree* ANode, const ta::TSBTree* AParent) {
   return size;
 }
 
+// Every node's links and size in order, to tell that a refused call moved
+// nothing.
+struct Link {
+  const ta::TSBTree* Node;
+  std::int32_t Size;
+  const ta::TSBTree* Parent;
+  const ta::TSBTree* Left;
+  const ta::TSBTree* Right;
+  bool operator==(const Link&) const = default;
+};
+std::vector<Link> links(const ta::TSBTree* ARoot) {
+  std::vector<Link> out;
+  for (const ta::TSBTree* n = ARoot ? ARoot->FirstTree() : nullptr; n != nullptr; n = n->NextTree()) {
+    out.push_back({n, n->Size, n->Parent, n->LeftChild(), n->RightChild()});
+  }
+  return out;
+}
+
+// Insert of a node that is in a tree (root, inner node or leaf), into its
+// own tree, another one, an empty one or itself, must raise and leave both
+// trees exactly as they were.
+void insert_tree_node(fuzz::Input& in, ta::TSBTreeIntKey* ARoot, ta::TSBTreeIntKey* AOther,
+                      std::int32_t ACount) {
+  const auto at = static_cast<std::int32_t>(in.Below(static_cast<std::uint32_t>(ACount)));
+  auto* node = As<ta::TSBTreeIntKey>(ARoot->GetIthTree(at));
+  const bool linked = node->Parent != nullptr || node->LeftChild() != nullptr ||
+                      node->RightChild() != nullptr;
+  if (!linked) return;  // a one-node tree: its root is lone
+  ta::TSBTreeIntKey* const targets[] = {ARoot, AOther, nullptr, node};
+  ta::TSBTreeIntKey* const into = targets[in.Below(4)];
+  const std::vector<Link> before = links(ARoot);
+  const std::vector<Link> before_other = links(AOther);
+  try {
+    static_cast<void>(node->Insert(into));
+    fuzz::fail("Insert accepted a node that is in a tree");
+  } catch (const qorvan::rtl::Exception& e) {
+    fuzz::expect(e.Message() == qorvan::messages::NodeAlreadyInTree, "Insert refusal message");
+  }
+  fuzz::expect(links(ARoot) == before, "refused Insert changed its tree");
+  fuzz::expect(links(AOther) == before_other, "refused Insert changed the other tree");
+}
+
 void int_tree(fuzz::Input& in) {
   ta::TSBTreeIntKey* root = nullptr;
   std::multiset<std::int64_t, std::greater<>> model;
+  // Nodes that Delete made lone; their Parent still names a former parent,
+  // which may be freed before they are inserted again.
+  std::vector<ta::TSBTreeIntKey*> lone;
+  ta::TSBTreeIntKey* other = nullptr;
+  for (int k = 0; k < 3; ++k) other = (new ta::TSBTreeIntKey(100 + k, nullptr))->Insert(other);
   for (int step = 0; step < 80 && !in.Empty(); ++step) {
-    if (in.Below(3) != 0 || model.empty()) {
-      const std::int64_t key = key_from(in);
-      root = (new ta::TSBTreeIntKey(key, nullptr))->Insert(root);  // the tree owns it
-      model.insert(key);
+    const std::uint32_t op = in.Below(8);
+    if (op < 5 || model.empty()) {
+      ta::TSBTreeIntKey* node = nullptr;
+      if (!lone.empty() && op == 4) {
+        node = lone.back();
+        lone.pop_back();
+      } else {
+        node = new ta::TSBTreeIntKey(key_from(in), nullptr);  // the tree owns it
+      }
+      root = node->Insert(root);
+      model.insert(node->Key());
+    } else if (op == 7) {
+      insert_tree_node(in, root, other, static_cast<std::int32_t>(model.size()));
     } else {
       const auto at = static_cast<std::int32_t>(in.Below(static_cast<std::uint32_t>(model.size())));
       auto* victim = As<ta::TSBTreeIntKey>(root->GetIthTree(at));
@@ -51,7 +108,11 @@ void int_tree(fuzz::Input& in) {
       model.erase(model.find(victim->Key()));
       ta::TSBTree* replacement = victim->Delete();
       if (victim == root) root = As<ta::TSBTreeIntKey>(replacement);
-      delete victim;
+      if (op == 6) {
+        lone.push_back(victim);
+      } else {
+        delete victim;
+      }
     }
     if (root != nullptr) fuzz::expect(root->Parent == nullptr, "root has no parent");
     fuzz::expect(check_sizes(root, nullptr) == static_cast<std::int32_t>(model.size()), "size");
@@ -74,6 +135,8 @@ void int_tree(fuzz::Input& in) {
     if (model.count(probe) != 0) fuzz::expect(hit != nullptr, "Search finds a held key");
   }
   if (root != nullptr) root->DestroyAll(false);
+  other->DestroyAll(false);
+  for (ta::TSBTreeIntKey* node : lone) delete node;
 }
 
 void heap(fuzz::Input& in) {

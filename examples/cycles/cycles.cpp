@@ -6,23 +6,36 @@
 // Reference: D. B. Johnson, "Finding all the elementary circuits of a
 // directed graph", SIAM J. Computing 4(1), 1975.
 //
-// Usage: qorvan_cycles FILE [--list]     graph from a file: the vertex
-//                                        count, then "from to" pairs; '#'
-//                                        starts a comment
+// Usage: qorvan_cycles FILE [--list]     graph from a regular file: the
+//                                        vertex count, then "from to"
+//                                        pairs; '#' starts a comment
 //        qorvan_cycles --random N E SEED [--list]
 //        qorvan_cycles --self-test       compares with brute force on
 //                                        small random graphs
-// Self-loops and repeated edges are ignored, as AddEdge ignores them.
+// Self-loops and repeated edges are ignored, as AddEdge ignores them. A
+// rejected input or argument is reported on standard error, naming the
+// cause, with exit status 2.
+//
+// Cost: each Reset of the loop builds every remaining vertex slot, so the
+// loop is quadratic in the vertex count even on a graph with few cycles
+// (a two-way path of 16,000 vertices takes about two minutes).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
-#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -178,28 +191,163 @@ int self_test() {
   return 0;
 }
 
-std::unique_ptr<Graph> read_graph(const char* APath) {
-  std::ifstream in(APath);
-  if (!in) throw std::runtime_error(std::string("cannot open ") + APath);
-  std::string text;
-  std::string line;
-  while (std::getline(in, line)) text += line.substr(0, line.find('#')) + '\n';
-  std::istringstream tokens(text);
-  std::int64_t count = 0;
-  if (!(tokens >> count) || count < 0 || count > 100000000) {
-    throw std::runtime_error("expected a vertex count from 0 to 100000000");
+// A rejected input: the text names the cause; main prints it on standard
+// error and exits with status 2.
+struct InputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+constexpr std::int64_t kMaxCount = 100000000;  // vertices, and --random's edges
+constexpr std::size_t kMaxLine = 4096;         // bytes per line of a graph file
+
+// The text of a bad token for a message: at most 40 bytes, anything but
+// printable ASCII shown as '?'.
+std::string shown(std::string_view AText) {
+  std::string out = "'";
+  for (const char c : AText.substr(0, 40)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+  if (AText.size() > 40) out += "...";
+  return out + "'";
+}
+
+// A whole number in decimal: an optional '-' and one or more digits,
+// nothing else (no '+', no blanks, no "0x", no trailing text). Raises
+// InputError "not a whole number" or "number out of range" (beyond 64 bits,
+// or outside ALow..AHigh; ARange describes that range for the message).
+std::int64_t whole_number(std::string_view AText, std::int64_t ALow, std::int64_t AHigh,
+                          const std::string& AWhat, const char* ARange) {
+  const bool negative = !AText.empty() && AText.front() == '-';
+  const std::string_view digits = negative ? AText.substr(1) : AText;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    throw InputError(AWhat + ": not a whole number: " + shown(AText));
   }
-  auto g = std::make_unique<Graph>(static_cast<std::int32_t>(count));
-  std::int64_t from = 0;
-  std::int64_t to = 0;
-  while (tokens >> from) {
-    if (!(tokens >> to)) throw std::runtime_error("an edge needs two vertex ids");
-    if (from < INT32_MIN || from > INT32_MAX || to < INT32_MIN || to > INT32_MAX) {
-      throw std::runtime_error("vertex id out of range");
+  // Accumulate as a negative value, which reaches INT64_MIN.
+  std::int64_t value = 0;
+  bool overflow = false;
+  for (const char c : digits) {
+    const int d = c - '0';
+    if (value < (INT64_MIN + d) / 10) {
+      overflow = true;
+      break;
     }
-    g->AddEdge(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+    value = value * 10 - d;
   }
-  if (!tokens.eof()) throw std::runtime_error("unreadable text in the edge list");
+  if (!negative && !overflow) {
+    if (value == INT64_MIN) {
+      overflow = true;
+    } else {
+      value = -value;
+    }
+  }
+  if (overflow || value < ALow || value > AHigh) {
+    throw InputError(AWhat + ": number out of range: " + shown(AText) + " (" + ARange + ")");
+  }
+  return value;
+}
+
+// Opens APath for reading, which must be a regular file: the path is
+// checked with stat before it is opened (so no device, FIFO or directory is
+// ever opened, even through a symbolic link), and the opened file is
+// checked again to be that same regular file.
+class RegularFile {
+ public:
+  explicit RegularFile(const std::string& APath) : FPath(APath) {
+    struct stat before {};
+    if (::stat(APath.c_str(), &before) != 0) {
+      throw InputError(APath + ": cannot open: " + std::strerror(errno));
+    }
+    if (!S_ISREG(before.st_mode)) throw InputError(APath + ": not a regular file");
+    FFd = ::open(APath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (FFd < 0) throw InputError(APath + ": cannot open: " + std::strerror(errno));
+    struct stat opened {};
+    if (::fstat(FFd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
+      ::close(FFd);
+      throw InputError(APath + ": not a regular file");
+    }
+  }
+  ~RegularFile() { ::close(FFd); }
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  // Up to ASize bytes into AData; 0 at the end of the file.
+  std::size_t Read(char* AData, std::size_t ASize) {
+    for (;;) {
+      const ssize_t got = ::read(FFd, AData, ASize);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw InputError(FPath + ": cannot read: " + std::strerror(errno));
+    }
+  }
+
+ private:
+  std::string FPath;
+  int FFd = -1;
+};
+
+// The graph file: the vertex count (0 to kMaxCount), then "from to" pairs
+// of vertex ids; '#' starts a comment; lines of at most kMaxLine bytes. The
+// file is read in blocks, holding at most one line beyond the block.
+std::unique_ptr<Graph> read_graph(const std::string& APath) {
+  RegularFile file(APath);
+  std::unique_ptr<Graph> g;
+  std::int32_t from = 0;
+  bool have_from = false;
+  std::size_t line_no = 0;
+  const auto take_line = [&](std::string_view ALine) {
+    ++line_no;
+    const std::string where = APath + ": line " + std::to_string(line_no);
+    if (ALine.size() > kMaxLine) {
+      throw InputError(where + ": line too long (over " + std::to_string(kMaxLine) + " bytes)");
+    }
+    const std::string_view line = ALine.substr(0, ALine.find('#'));
+    std::size_t pos = 0;
+    for (;;) {
+      pos = line.find_first_not_of(" \t\r\v\f", pos);
+      if (pos == std::string_view::npos) break;
+      std::size_t stop = line.find_first_of(" \t\r\v\f", pos);
+      if (stop == std::string_view::npos) stop = line.size();
+      const std::string_view token = line.substr(pos, stop - pos);
+      pos = stop;
+      if (g == nullptr) {
+        const std::int64_t count =
+            whole_number(token, 0, kMaxCount, where, "a vertex count is 0 to 100000000");
+        g = std::make_unique<Graph>(static_cast<std::int32_t>(count));
+        continue;
+      }
+      const auto id = static_cast<std::int32_t>(
+          whole_number(token, INT32_MIN, INT32_MAX, where, "a vertex id is a 32-bit integer"));
+      if (!have_from) {
+        from = id;
+        have_from = true;
+      } else {
+        g->AddEdge(from, id);  // the library rejects ids outside the graph
+        have_from = false;
+      }
+    }
+  };
+  std::string pending;  // the start of a line whose end is not read yet
+  std::array<char, 65536> block{};
+  for (;;) {
+    const std::size_t got = file.Read(block.data(), block.size());
+    if (got == 0) break;
+    std::string_view rest(block.data(), got);
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
+      if (pending.empty()) {
+        take_line(rest.substr(0, end));
+      } else {
+        pending.append(rest.substr(0, std::min(end, kMaxLine + 1)));
+        take_line(pending);
+        pending.clear();
+      }
+      rest.remove_prefix(end + 1);
+    }
+    // The unfinished line (pending holds at most kMaxLine bytes here): keep
+    // no more than one byte past the limit, enough to tell it is too long.
+    pending.append(rest.substr(0, std::min(rest.size(), kMaxLine + 1 - pending.size())));
+    if (pending.size() > kMaxLine) take_line(pending);
+  }
+  if (!pending.empty()) take_line(pending);
+  if (g == nullptr) throw InputError(APath + ": expected a vertex count, found none");
+  if (have_from) throw InputError(APath + ": the last edge needs a second vertex id");
   return g;
 }
 
@@ -211,11 +359,38 @@ std::unique_ptr<Graph> random_graph(std::int32_t ANum, std::int64_t AEdges, std:
   return g;
 }
 
+// --random N E SEED: N from 1 and E from 0, both up to kMaxCount; SEED a
+// 32-bit unsigned number.
+std::unique_ptr<Graph> random_from_args(const std::string& AN, const std::string& AE,
+                                        const std::string& ASeed) {
+  const std::int64_t n = whole_number(AN, 1, kMaxCount, "--random N", "1 to 100000000");
+  const std::int64_t e = whole_number(AE, 0, kMaxCount, "--random E", "0 to 100000000");
+  // A minus sign before digits other than all zeros: negative, however long.
+  if (ASeed.size() > 1 && ASeed.front() == '-' &&
+      ASeed.find_first_not_of("0123456789", 1) == std::string::npos &&
+      ASeed.find_first_not_of('0', 1) != std::string::npos) {
+    throw InputError("--random SEED: negative seed: " + shown(ASeed));
+  }
+  const std::int64_t seed = whole_number(ASeed, 0, UINT32_MAX, "--random SEED", "0 to 4294967295");
+  return random_graph(static_cast<std::int32_t>(n), e, static_cast<std::uint32_t>(seed));
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: qorvan_cycles FILE [--list]\n"
                "       qorvan_cycles --random N E SEED [--list]\n"
-               "       qorvan_cycles --self-test\n");
+               "       qorvan_cycles --self-test\n"
+               "FILE: a regular file holding the vertex count (0 to 100000000), then\n"
+               "  \"from to\" pairs of vertex ids; '#' starts a comment; lines of at most\n"
+               "  4096 bytes. --random: N vertices (1 to 100000000), E random edges\n"
+               "  (0 to 100000000), SEED from 0 to 4294967295. Numbers are whole\n"
+               "  decimal numbers: digits, with an optional leading '-'.\n"
+               "Cost: the cycle loop cuts the graph with Reset once per start vertex,\n"
+               "  and each Reset builds all remaining vertex slots, so the loop takes\n"
+               "  time quadratic in the vertex count, however few the cycles: a\n"
+               "  two-way path (i -> i+1 and back) of n vertices took about 2 s at\n"
+               "  n = 2,000 and 130 s at n = 16,000 (8 times the vertices, 64 times\n"
+               "  the time; optimised build, one core).\n");
   return 2;
 }
 
@@ -229,13 +404,10 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     if (!args.empty() && args[0] == "--random") {
       if (args.size() < 4) return usage();
-      const long n = std::stol(args[1]);
-      const long long e = std::stoll(args[2]);
-      if (n < 1 || n > 10000000 || e < 0) return usage();
-      g = random_graph(static_cast<std::int32_t>(n), e, static_cast<std::uint32_t>(std::stoul(args[3])));
+      g = random_from_args(args[1], args[2], args[3]);
       next = 4;
     } else if (!args.empty() && args[0].rfind("--", 0) != 0) {
-      g = read_graph(args[0].c_str());
+      g = read_graph(args[0]);
       next = 1;
     } else {
       return usage();
@@ -250,7 +422,8 @@ int main(int argc, char** argv) {
     std::printf("cycles: %llu\n", static_cast<unsigned long long>(count));
     return 0;
   } catch (const std::exception& e) {
-    std::printf("error: %s\n", e.what());
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n", e.what());
     return 2;
   }
 }

@@ -56,12 +56,15 @@ typedef struct QorvanPackageInfo {
 QORVAN_API int32_t QorvanModuleEntry(void* AHandle, int32_t AReason);
 
 /// Runs every entry's start-up routine in table order. Each entry keeps a
-/// nesting count, so only the first of nested calls acts.
+/// nesting count, so only the first of nested calls acts. Never raises but
+/// for out of memory while creating the formatter's tables (then nothing
+/// counts as started). After 2^31 unmatched calls the module is pinned: see
+/// QorvanUnitNesting.
 QORVAN_API void Initialize(void);
 
 /// Runs the shut-down routines in reverse table order; only the call that
 /// matches the first Initialize acts. A Finalize without a pending
-/// Initialize does nothing.
+/// Initialize does nothing, and neither does one on a pinned module.
 QORVAN_API void Finalize(void);
 
 /// The unit table; the same address on every call, with no other effect.
@@ -71,7 +74,11 @@ QORVAN_API const QorvanPackageUnitTable* GetPackageInfoTable(void);
 QORVAN_API const QorvanPackageInfo* GetPackageInfo(void);
 
 /// The nesting counter of unit-table entry AIndex (0 when idle, -n after n
-/// nested start-ups); 0 for an index outside the table.
+/// nested start-ups); 0 for an index outside the table. The counter
+/// saturates: at 2^31 outstanding start-ups it reads INT32_MIN and is
+/// pinned there for good (start-ups and shut-downs no longer change it, the
+/// entry never shuts down and the formatter's tables stay until the process
+/// ends). Shut-downs called without start-ups stop counting at INT32_MAX.
 QORVAN_API int32_t QorvanUnitNesting(int32_t AIndex);
 
 /// 1 while the module is registered (between entry reasons 1 and 0), else 0.

@@ -3,26 +3,40 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/PackageState.hpp"
 #include "numtext/FormatterTables.hpp"
 
 namespace {
 
+using qorvan::detail::kNestingPinned;
+
 // Nesting counters, one per own start-up/shut-down pair: start-up
 // subtracts 1 and acts at -1, shut-down adds 1 and acts at 0. Plain
 // integers: the host serialises the entry points.
+//
+// A counter saturates instead of overflowing. Once 2^31 start-ups are
+// outstanding it is pinned at INT32_MIN for good: the number of start-ups
+// beyond that is lost, so no count of shut-downs can prove that none is
+// left, and the pair never shuts down (the formatter's tables then live
+// until the process ends). At the other end, shut-downs called through the
+// unit table without start-ups stop adding at INT32_MAX.
 constexpr int kEntryCount = 8;
 constinit std::array<std::int32_t, kEntryCount> g_nesting{};
+// Initialize calls not yet matched by a Finalize, counted the same way
+// (0 idle, -n pending, pinned at INT32_MIN).
 constinit std::int32_t g_pending_initialize = 0;
 constinit std::int32_t g_registered = 0;
 
 template <int Index>
 void unit_init() {
-  if (--g_nesting[Index] != -1) return;
+  std::int32_t& count = g_nesting[Index];
+  if (count == kNestingPinned) return;
+  if (--count != -1) return;
   if constexpr (Index == 0) {
     try {
       qorvan::detail::double_formatter_class_create();
     } catch (...) {
-      ++g_nesting[Index];  // not started: a later Initialize tries again
+      ++count;  // not started: a later Initialize tries again
       throw;
     }
   }
@@ -30,7 +44,9 @@ void unit_init() {
 
 template <int Index>
 void unit_finit() {
-  if (++g_nesting[Index] != 0) return;
+  std::int32_t& count = g_nesting[Index];
+  if (count == kNestingPinned || count == INT32_MAX) return;
+  if (++count != 0) return;
   if constexpr (Index == 0) qorvan::detail::double_formatter_class_destroy();
 }
 
@@ -65,6 +81,15 @@ constexpr QorvanPackageInfo kPackageInfo{
 
 }  // namespace
 
+namespace qorvan::detail {
+
+void set_unit_nesting(std::int32_t AValue) noexcept {
+  for (int i = 0; i < kEntryCount - 1; ++i) g_nesting[static_cast<std::size_t>(i)] = AValue;
+  g_pending_initialize = AValue;
+}
+
+}  // namespace qorvan::detail
+
 extern "C" {
 
 int32_t QorvanModuleEntry(void* /*AHandle*/, int32_t AReason) {
@@ -77,19 +102,20 @@ int32_t QorvanModuleEntry(void* /*AHandle*/, int32_t AReason) {
 }
 
 void Initialize(void) {
-  // The pending count only guards Finalize (see below); it saturates rather
-  // than overflow.
+  // The pending count only guards Finalize (see below); it saturates like
+  // the nesting counters.
   for (const QorvanUnitEntry& entry : kUnitEntries) {
     if (entry.Init != nullptr) entry.Init();
   }
-  if (g_pending_initialize < INT32_MAX) ++g_pending_initialize;
+  if (g_pending_initialize != kNestingPinned) --g_pending_initialize;
 }
 
 void Finalize(void) {
   // A Finalize with no Initialize left to match would push the counters
-  // above 0, after which the next Initialize would no longer act.
-  if (g_pending_initialize == 0) return;
-  --g_pending_initialize;
+  // above 0, after which the next Initialize would no longer act. Once the
+  // count is pinned, Finalize has nothing it may undo.
+  if (g_pending_initialize == 0 || g_pending_initialize == kNestingPinned) return;
+  ++g_pending_initialize;
   for (auto it = kUnitEntries.rbegin(); it != kUnitEntries.rend(); ++it) {
     if (it->FInit != nullptr) it->FInit();
   }

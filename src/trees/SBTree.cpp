@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/Cast.hpp"
+#include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "qorvan/trees/SBTreeIntKey.hpp"
 #include "trees/SBTreeOps.hpp"
@@ -81,7 +83,14 @@ void TSBTree::DestroyAll(bool FreeContent) {
 TSBTreeIntKey::~TSBTreeIntKey() = default;
 
 TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
-  if (Root == nullptr || Root == this) return this;
+  // A node already in a tree would end up reachable twice (or below
+  // itself): refuse it before any Size changes.
+  if (!Ops::is_lone(this)) throw rtl::Exception(messages::NodeAlreadyInTree);
+  if (Root == nullptr || Root == this) {
+    Ops::set_parent(this, nullptr);  // a one-node tree: this is its root
+    return this;
+  }
+  Ops::drop_stale_parent(Root);
   // Down: every node passed gains 1; the nodes below which the walk went on
   // are kept, deepest last, for Maintain on the way back up.
   detail::InlineStack<TSBTreeIntKey*, 64> passed;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "qorvan/frame/Messages.hpp"
+#include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "trees/SBTreeOps.hpp"
 
@@ -55,7 +57,15 @@ const TSBTreeFloatKey* TSBTreeFloatKey::NextTree() const noexcept {
 TSBTreeFloatKey* TSBTreeFloatKey::Delete() noexcept { return Ops::remove(this); }
 
 TSBTreeFloatKey* TSBTreeFloatKey::Insert(TSBTreeFloatKey* Root) {
-  if (Root == nullptr || Root == this) return this;
+  // A node already in a tree would end up reachable twice (or below
+  // itself): refuse it before any Size changes. On the derived path each
+  // level repeats the test; the node is still unlinked there.
+  if (!Ops::is_lone(this)) throw rtl::Exception(messages::NodeAlreadyInTree);
+  if (Root == nullptr || Root == this) {
+    Ops::set_parent(this, nullptr);  // a one-node tree: this is its root
+    return this;
+  }
+  Ops::drop_stale_parent(Root);
   if (!detail::is_exactly<TSBTreeFloatKey>(this)) {
     // A derived class may replace Insert: go one level down through the
     // virtual slot, as every level must.

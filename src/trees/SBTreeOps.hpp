@@ -59,20 +59,40 @@ struct SBTreeOps {
   [[nodiscard]] static std::int32_t size(const Node* ANode) noexcept {
     return ANode == nullptr ? 0 : ANode->Size;
   }
+  static void set_parent(Node* ANode, Node* AParent) noexcept {
+    ANode->Parent = AParent;
+    ANode->FParentStale = false;
+  }
   static void set_left(Node* ANode, Node* AValue) noexcept {
     ANode->FLeft = AValue;
-    if (AValue != nullptr) AValue->Parent = ANode;
+    if (AValue != nullptr) set_parent(AValue, ANode);
   }
   static void set_right(Node* ANode, Node* AValue) noexcept {
     ANode->FRight = AValue;
-    if (AValue != nullptr) AValue->Parent = ANode;
+    if (AValue != nullptr) set_parent(AValue, ANode);
+  }
+
+  /// Makes ANode a root: a node that Delete left naming its former parent
+  /// is in no tree, so when it heads one its Parent must be null.
+  static void drop_stale_parent(Node* ANode) noexcept {
+    if (ANode->FParentStale) set_parent(ANode, nullptr);
+  }
+
+  /// True when ANode is in no tree: it has no children, and its Parent is
+  /// null, was left behind by Delete (never read: that node may be gone),
+  /// or does not link to it. O(1).
+  [[nodiscard]] static bool is_lone(const Node* ANode) noexcept {
+    if (ANode->FLeft != nullptr || ANode->FRight != nullptr) return false;
+    const Node* const p = ANode->Parent;
+    if (p == nullptr || ANode->FParentStale) return true;
+    return p->FLeft != ANode && p->FRight != ANode;
   }
 
   /// Puts ANew where AOld hung below AParent (left if AOld was the left
   /// child, else right), or makes it a root when there is no parent.
   static void replace_in_parent(Node* AParent, bool AWasLeft, Node* ANew) noexcept {
     if (AParent == nullptr) {
-      ANew->Parent = nullptr;
+      set_parent(ANew, nullptr);
     } else if (AWasLeft) {
       set_left(AParent, ANew);
     } else {
@@ -288,7 +308,7 @@ struct SBTreeOps {
     }
     Node* const p = S->Parent;
     if (m != nullptr) {
-      m->Parent = p;
+      set_parent(m, p);
       set_left(m, S->FLeft);
       set_right(m, S->FRight);
       m->Size = rtl::WrapSub(S->Size, 1);
@@ -304,6 +324,8 @@ struct SBTreeOps {
     S->Size = 1;
     S->FLeft = nullptr;
     S->FRight = nullptr;
+    // S keeps naming its former parent, which the caller may free.
+    S->FParentStale = p != nullptr;
     return m;
   }
 

@@ -8,6 +8,7 @@
 #include "qorvan/CADUtils.hpp"
 #include "qorvan/Container.hpp"
 #include "qorvan/Package.hpp"
+#include "frame/PackageState.hpp"
 
 namespace {
 
@@ -62,6 +63,67 @@ TEST(UnitTable, NestingKeepsTablesUntilTheLastFinalize) {
   EXPECT_EQ(GetPackageInfoTable(), before);
   EXPECT_EQ(QorvanUnitNesting(-1), 0);
   EXPECT_EQ(QorvanUnitNesting(8), 0);
+}
+
+// The counters saturate instead of overflowing: the hook puts them two
+// start-ups short of the limit, as 2^31 - 2 real calls would.
+TEST(UnitTable, NestingSaturatesAndPinsTheModule) {
+  constexpr int32_t kPinned = INT32_MIN;
+  const auto expect_all = [](int32_t AWant, const char* AStep) {
+    SCOPED_TRACE(AStep);
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(QorvanUnitNesting(i), AWant) << i;
+    EXPECT_EQ(QorvanUnitNesting(7), 0);
+  };
+  Initialize();
+  const auto* pow2 = TDoubleFormatter::Pow2();
+  ASSERT_NE(pow2, nullptr);
+  qorvan::detail::set_unit_nesting(kPinned + 2);
+
+  Initialize();
+  expect_all(kPinned + 1, "one start-up short of the limit");
+  Initialize();
+  expect_all(kPinned, "at the limit");
+  Initialize();
+  Initialize();
+  expect_all(kPinned, "past the limit: no wrap to INT32_MAX");
+  for (int k = 0; k < 5; ++k) Finalize();
+  expect_all(kPinned, "pinned: Finalize undoes nothing");
+  EXPECT_EQ(TDoubleFormatter::Pow2(), pow2);  // never freed while start-ups are outstanding
+  ASSERT_NE(TDoubleFormatter::Pow5(), nullptr);
+
+  // The shut-down routines of the table, called directly, leave a pinned
+  // counter alone too.
+  const QorvanPackageUnitTable* table = GetPackageInfoTable();
+  for (int32_t i = 0; i < 7; ++i) table->UnitInfo[i].FInit();
+  expect_all(kPinned, "pinned: direct shut-downs");
+  EXPECT_EQ(TDoubleFormatter::Pow2(), pow2);
+
+  // One below the pinned value counts normally: back to one pending
+  // start-up, then the last Finalize frees the tables.
+  qorvan::detail::set_unit_nesting(kPinned + 1);
+  Finalize();
+  expect_all(kPinned + 2, "below the limit Finalize counts");
+  qorvan::detail::set_unit_nesting(-1);
+  Finalize();
+  expect_all(0, "idle again");
+  EXPECT_EQ(TDoubleFormatter::Pow2(), nullptr);
+}
+
+TEST(UnitTable, UnmatchedShutDownsSaturateAtTheTop) {
+  const QorvanPackageUnitTable* table = GetPackageInfoTable();
+  qorvan::detail::set_unit_nesting(0);
+  // Without the saturation the second call would overflow (undefined).
+  for (int32_t i = 0; i < 7; ++i) {
+    qorvan::detail::set_unit_nesting(INT32_MAX - 1);
+    table->UnitInfo[i].FInit();
+    EXPECT_EQ(QorvanUnitNesting(i), INT32_MAX) << i;
+    table->UnitInfo[i].FInit();
+    EXPECT_EQ(QorvanUnitNesting(i), INT32_MAX) << i;
+    table->UnitInfo[i].Init();
+    EXPECT_EQ(QorvanUnitNesting(i), INT32_MAX - 1) << i;
+  }
+  EXPECT_EQ(TDoubleFormatter::Pow2(), nullptr);  // no start-up reached -1
+  qorvan::detail::set_unit_nesting(0);
 }
 
 TEST(UnitTable, OwnEntriesInOrder) {
@@ -137,6 +199,7 @@ TEST(Errors, MessageTableIsByteExactAndDistinct) {
   EXPECT_STREQ(msg::GetVertexOutOfRange, "Index out of range in GetVertex");
   EXPECT_STREQ(msg::ErrorInput, "Error Input");
   EXPECT_STREQ(msg::NewKeyNotDecreased, "NewKey is not decreased");
+  EXPECT_STREQ(msg::NodeAlreadyInTree, "Node is already in a tree");
   EXPECT_EQ(std::strncmp(msg::RandomMinAboveMax, "[Error]", 7) == 0, false);
 
   const std::set<std::string> distinct{
@@ -144,8 +207,8 @@ TEST(Errors, MessageTableIsByteExactAndDistinct) {
       msg::CycIncSumNotPositive, msg::NormDegTooLarge, msg::NormRadTooLarge, msg::MaxEmpty,
       msg::MinEmpty, msg::MeanEmpty, msg::CovCountsDiffer, msg::RandomMinAboveMax,
       msg::AddEdgeOutOfRange, msg::GetVertexOutOfRange, msg::ErrorInput,
-      msg::NewKeyNotDecreased};
-  EXPECT_EQ(distinct.size(), 15u);
+      msg::NewKeyNotDecreased, msg::NodeAlreadyInTree};
+  EXPECT_EQ(distinct.size(), 16u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -794,6 +795,193 @@ TEST(SBTreeFloatKey, InsertRecursesThroughTheVirtualSlot) {
   EXPECT_EQ(calls, path);  // one call per node on the path
   EXPECT_EQ(root->FirstTree(), n);
   EXPECT_TRUE(consistent<TSBTreeFloatKey>(root));
+  root->DestroyAll(false);
+}
+
+// ---------------------------------------------------------------- insert of a node in a tree
+
+// Both key kinds, through the same steps.
+template <class N>
+N* make_node(int AKey);
+template <>
+TSBTreeIntKey* make_node<TSBTreeIntKey>(int AKey) {
+  return new TSBTreeIntKey(AKey, nullptr);
+}
+template <>
+TSBTreeFloatKey* make_node<TSBTreeFloatKey>(int AKey) {
+  return new TSBTreeFloatKey(AKey);
+}
+
+// Every node's links and size in order: two equal snapshots mean nothing
+// moved. The walk is bounded, so a corrupted tree cannot hang it.
+struct Link {
+  const void* Node;
+  std::int32_t Size;
+  const void* Parent;
+  const void* Left;
+  const void* Right;
+  bool operator==(const Link&) const = default;
+};
+template <class N>
+std::vector<Link> links(const N* ARoot) {
+  std::vector<Link> out;
+  if (ARoot == nullptr) return out;
+  for (const auto* n = ARoot->FirstTree(); n != nullptr && out.size() <= 64; n = n->NextTree()) {
+    out.push_back({n, n->Size, n->Parent, n->LeftChild(), n->RightChild()});
+  }
+  return out;
+}
+
+template <class F>
+std::string raised(F ACall) {
+  try {
+    ACall();
+  } catch (const rtl::Exception& e) {
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+template <class N>
+struct InsertOfATreeNode : ::testing::Test {
+  N* a = nullptr;  // keys 1..7
+  N* b = nullptr;  // keys 10..12
+  void SetUp() override {
+    for (int k = 1; k <= 7; ++k) a = make_node<N>(k)->Insert(a);
+    for (int k = 10; k <= 12; ++k) b = make_node<N>(k)->Insert(b);
+  }
+  void TearDown() override {
+    if (a != nullptr) a->DestroyAll(false);
+    if (b != nullptr) b->DestroyAll(false);
+  }
+  // The first node in order with (or without) children, below the root.
+  N* below_root(bool AWithChildren) {
+    for (auto* n = a->FirstTree(); n != nullptr; n = n->NextTree()) {
+      const bool has = n->LeftChild() != nullptr || n->RightChild() != nullptr;
+      if (n != a && has == AWithChildren) return static_cast<N*>(n);
+    }
+    return nullptr;
+  }
+};
+using KeyKinds = ::testing::Types<TSBTreeIntKey, TSBTreeFloatKey>;
+// The class whose links `consistent` walks: int-key nodes link as TSBTree.
+template <class N>
+using LinkClass = std::conditional_t<std::is_same_v<N, TSBTreeIntKey>, TSBTree, N>;
+TYPED_TEST_SUITE(InsertOfATreeNode, KeyKinds);
+
+TYPED_TEST(InsertOfATreeNode, RaisesAndChangesNothing) {
+  using N = TypeParam;
+  N* const root = this->a;
+  N* const inner = this->below_root(true);
+  N* const leaf = this->below_root(false);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(leaf, nullptr);
+  struct Node { N* Which; const char* Role; };
+  struct Target { int Which; const char* Role; };  // 0 own root, 1 other tree, 2 null, 3 itself
+  const Node nodes[] = {{root, "a root with children"}, {inner, "an inner node"},
+                        {leaf, "a leaf its parent links to"}};
+  const Target targets[] = {{0, "into its own tree"}, {1, "into another tree"},
+                            {2, "into an empty tree"}, {3, "into itself"}};
+  const std::vector<Link> before_a = links(this->a);
+  const std::vector<Link> before_b = links(this->b);
+  for (const Node& n : nodes) {
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(n.Role) + " " + t.Role);
+      N* const into = t.Which == 0 ? this->a : t.Which == 1 ? this->b : t.Which == 2 ? nullptr : n.Which;
+      EXPECT_EQ(raised([&] { static_cast<void>(n.Which->Insert(into)); }), "Node is already in a tree");
+      EXPECT_EQ(links(this->a), before_a);
+      EXPECT_EQ(links(this->b), before_b);
+    }
+  }
+  EXPECT_STREQ(qorvan::messages::NodeAlreadyInTree, "Node is already in a tree");
+  EXPECT_TRUE(consistent<LinkClass<N>>(this->a));
+  EXPECT_TRUE(consistent<LinkClass<N>>(this->b));
+}
+
+// Delete leaves Parent naming the former parent; such a node is lone and
+// must insert, into its former tree or another, even once the former
+// parent is gone.
+TYPED_TEST(InsertOfATreeNode, NodesMadeLoneStillInsert) {
+  using N = TypeParam;
+  N* const leaf = this->below_root(false);
+  const auto* former = leaf->Parent;
+  EXPECT_EQ(leaf->Delete(), nullptr);
+  ASSERT_EQ(leaf->Parent, former);  // stale, as Delete leaves it
+  this->a = leaf->Insert(this->a);
+  EXPECT_TRUE(consistent<LinkClass<N>>(this->a));
+  EXPECT_EQ(this->a->Size, 7);
+
+  N* const inner = this->below_root(true);
+  ASSERT_NE(inner->Delete(), nullptr);
+  ASSERT_NE(inner->Parent, nullptr);
+  this->b = inner->Insert(this->b);
+  EXPECT_TRUE(consistent<LinkClass<N>>(this->b));
+  EXPECT_EQ(this->a->Size, 6);
+  EXPECT_EQ(this->b->Size, 4);
+
+  // The former parent freed: the check must not read it (ASan would tell).
+  N* other = nullptr;
+  for (int k = 20; k <= 22; ++k) other = make_node<N>(k)->Insert(other);
+  auto* orphan = static_cast<N*>(other->LeftChild());
+  ASSERT_EQ(orphan->Delete(), nullptr);
+  other->DestroyAll(false);
+  this->b = orphan->Insert(this->b);
+  EXPECT_TRUE(consistent<LinkClass<N>>(this->b));
+  EXPECT_EQ(this->b->Size, 5);
+
+  // A root that Delete emptied has no parent at all; a child unlinked by
+  // hand through its parent's setter names a live parent that no longer
+  // links to it. Both are lone.
+  N* pair = make_node<N>(30);
+  N* child = make_node<N>(31);
+  pair = child->Insert(pair);
+  ASSERT_EQ(pair->LeftChild(), child);
+  pair->SetLeftChild(nullptr);
+  pair->Size = 1;
+  ASSERT_EQ(child->Parent, pair);
+  this->b = child->Insert(this->b);
+  this->b = pair->Insert(this->b);
+  EXPECT_TRUE(consistent<LinkClass<N>>(this->b));
+  EXPECT_EQ(this->b->Size, 7);
+}
+
+// A node that Delete made lone and that then heads a tree (inserted into
+// an empty tree or into itself, or used as the Root of an insertion) is
+// that tree's root: its stale Parent is cleared, so walks from the new tree
+// never climb into the former one.
+TYPED_TEST(InsertOfATreeNode, NodesMadeLoneStartTreesWithoutAParent) {
+  using N = TypeParam;
+  struct Case { int How; const char* Why; };  // 0 empty tree, 1 itself, 2 as the Root
+  const Case cases[] = {{0, "inserted into an empty tree"}, {1, "inserted into itself"},
+                        {2, "used as the Root of an insertion"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    N* const leaf = this->below_root(false);
+    ASSERT_EQ(leaf->Delete(), nullptr);
+    ASSERT_NE(leaf->Parent, nullptr);
+    N* tree = c.How == 0 ? leaf->Insert(nullptr) : c.How == 1 ? leaf->Insert(leaf) : leaf;
+    EXPECT_EQ(tree, leaf);
+    if (c.How == 2) tree = make_node<N>(40)->Insert(leaf);
+    EXPECT_TRUE(consistent<LinkClass<N>>(tree));
+    EXPECT_EQ(tree->LastTree()->GetIndex(), tree->Size - 1);
+    EXPECT_EQ(tree->LastTree()->NextTree(), nullptr);
+    tree->DestroyAll(false);
+  }
+  EXPECT_TRUE(consistent<LinkClass<N>>(this->a));
+}
+
+// A class that replaces Insert is refused at its first level too.
+TEST(SBTreeFloatKey, InsertOfATreeNodeRaisesThroughTheVirtualSlot) {
+  int calls = 0;
+  TSBTreeFloatKey* root = nullptr;
+  for (int k = 0; k < 7; ++k) root = (new TSBTreeFloatKey(k))->Insert(root);
+  auto* n = new Logged(100.0, &calls);
+  root = n->Insert(root);
+  const int first = calls;
+  const std::vector<Link> before = links(root);
+  EXPECT_EQ(raised([&] { static_cast<void>(n->Insert(root)); }), qorvan::messages::NodeAlreadyInTree);
+  EXPECT_EQ(calls, first + 1);
+  EXPECT_EQ(links(root), before);
   root->DestroyAll(false);
 }
 

@@ -58,6 +58,9 @@ inline constexpr const char* ErrorInput = "Error Input";
 // TreeAlgorithm (rtl::Exception).
 /// TFHeap::DecreaseKey with a key above the node's key.
 inline constexpr const char* NewKeyNotDecreased = "NewKey is not decreased";
+/// TSBTreeIntKey::Insert / TSBTreeFloatKey::Insert on a node that is not
+/// lone (it has children, or its parent links to it).
+inline constexpr const char* NodeAlreadyInTree = "Node is already in a tree";
 
 }  // namespace qorvan::messages
 

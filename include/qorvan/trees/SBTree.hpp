@@ -52,6 +52,13 @@ class QORVAN_API TSBTree : public rtl::TObject {
   /// parent.
   TSBTree* Parent = nullptr;
 
+ private:
+  // Set by Delete while Parent still names the former parent, cleared when
+  // the library links the node again: the insertion check then never reads
+  // a former parent that the caller may have freed.
+  bool FParentStale = false;
+
+ public:
   /// Left child, or null.
   [[nodiscard]] TSBTree* LeftChild() noexcept { return FLeft; }
   /// Left child, or null.

@@ -45,9 +45,16 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
 
   /// Number of nodes in the subtree, itself included.
   std::int32_t Size = 1;
-  /// Parent node; null at the root.
+  /// Parent node; null at the root. `Delete` leaves it naming the former
+  /// parent.
   TSBTreeFloatKey* Parent = nullptr;
 
+ private:
+  // Set by Delete while Parent still names the former parent, cleared when
+  // the library links the node again (see TSBTree).
+  bool FParentStale = false;
+
+ public:
   /// The key.
   [[nodiscard]] double Key() const noexcept { return FKey; }
   /// Changes the key in place; the node does not move.
@@ -73,11 +80,14 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   virtual void DestroyAll(bool FreeContent);
 
   /// Inserts this lone node into the tree headed by Root and returns that
-  /// tree's root afterwards. Adds 1 to each Size on the path; below each
-  /// node that is passed, the insertion continues through the virtual slot
-  /// (Insert of this node with the child) and is followed by Maintain of
-  /// that node. A null Root, or Root equal to this node, returns this node
-  /// unchanged. O(height).
+  /// tree's root afterwards. Lone is tested as for TSBTreeIntKey::Insert:
+  /// a node with children or whose parent links to it raises rtl::Exception
+  /// ("Node is already in a tree") before anything changes. Adds 1 to each
+  /// Size on the path; below each node that is passed, the insertion
+  /// continues through the virtual slot (Insert of this node with the
+  /// child) and is followed by Maintain of that node. A null Root, or Root equal to this node, returns this node
+  /// with its Parent set to null; a Root that Delete left naming its former
+  /// parent gets a null Parent too (as for TSBTreeIntKey). O(height).
   virtual TSBTreeFloatKey* Insert(TSBTreeFloatKey* Root);
 
   /// As TSBTree::Maintain, with two differences: NewRoot is left as the

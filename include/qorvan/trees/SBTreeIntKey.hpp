@@ -34,11 +34,19 @@ class QORVAN_API TSBTreeIntKey : public TSBTree {
 
   /// Inserts this lone node into the tree headed by Root and returns that
   /// tree's root afterwards (store it when Root is the whole tree's root).
+  /// The node is lone when it has no children and its Parent is null, was
+  /// left behind by Delete, or does not link back to it (an O(1) test that
+  /// reads the parent only in the last case, so Parent must then name a
+  /// live node). Any other node (a root with children, an inner node, a
+  /// leaf its parent links to) raises rtl::Exception ("Node is already in a
+  /// tree") before anything changes, whatever Root is.
   /// Goes left where this key is strictly greater, so an equal key goes
   /// after the ones already there; adds 1 to each Size on the path and runs
   /// Maintain on the way back up at every node passed except the one that
   /// receives this node. A null Root means an empty tree, and Root equal
-  /// to this node means it already is one: both return this node unchanged.
+  /// to this node means it already is one: both return this node, its
+  /// Parent set to null. A Root that Delete left naming its former parent
+  /// heads its own tree: its Parent is set to null too.
   /// Raises rtl::EInvalidCast at a child of another class (the sizes
   /// already incremented stay incremented). O(height), no recursion.
   TSBTreeIntKey* Insert(TSBTreeIntKey* Root);
