@@ -169,7 +169,7 @@ std::int32_t TKnapsackSolver::SolveKnapsackDyn(const IntList& W, const IntList& 
   const detail::Knapsack01Table table(w.data(), V.Vector().data(), n, Wmax);
   std::vector<std::int32_t> flags(static_cast<std::size_t>(n), 0);
   table.Backtrack(w.data(), n - 1, flags.data());
-  const std::int32_t result = table.At(n - 1, Wmax);
+  const std::int32_t result = table.Best(n - 1);
   write_values(flags, Xout);
   return result;
 }
@@ -187,7 +187,7 @@ std::unique_ptr<TKnapsackResultList> TKnapsackSolver::SolveKnapsackEx(const IntL
   results->SetCapacity(n);
   std::vector<std::int32_t> flags(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
-    auto result = std::make_unique<TKnapsackResult>(table.At(i, Wmax));
+    auto result = std::make_unique<TKnapsackResult>(table.Best(i));
     std::fill(flags.begin(), flags.end(), 0);
     table.Backtrack(W.Vector().data(), i, flags.data());
     write_values(flags, result->Xout);
