@@ -396,6 +396,108 @@ TEST(Knapsack01, OracleAgainstReferences) {
   }
 }
 
+TEST(Knapsack01, CompactTableMatchesTheFullTable) {
+  // The table keeps one row of values and one bit per cell; its values and
+  // selections must be those of the full n x (Wmax+1) table, bit for bit,
+  // for SolveKnapsackDyn, every prefix of SolveKnapsackEx and the table side
+  // of SolveKnapsack. Capacities span several 64-bit words of bits.
+  std::mt19937 gen(15);
+  const auto pick = [&](std::int32_t ALow, std::int32_t AHigh) {
+    return std::uniform_int_distribution<std::int32_t>(ALow, AHigh)(gen);
+  };
+  struct Kind {
+    const char* Why;
+    std::int32_t MaxItems, MinWmax, MaxWmax, MaxWeight, MinValue, MaxValue;
+    bool Pairs;  // items come as (w, v) and (2w, 2v), as the binary split makes them
+  };
+  const Kind kinds[] = {
+      {"zero weights and few values: many ties", 30, 1, 300, 9, 0, 4, false},
+      {"items heavier than Wmax", 20, 1, 200, 450, 0, 50, false},
+      {"doubled items: one item ties with two", 30, 1, 260, 20, 0, 8, true},
+      {"negative and wrapping values", 25, 1, 200, 30, kIntMin, 2147483647, false},
+      {"Wmax 0: one column", 12, 0, 0, 3, -5, 9, false},
+      {"weights below one SIMD width and one word", 30, 60, 300, 5, 0, 6, false},
+      {"capacities at word boundaries", 20, 63, 65, 70, 0, 20, false},
+      {"capacities at word boundaries", 20, 127, 129, 130, 0, 20, false},
+  };
+  TKnapsackSolver solver;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.Why);
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(round);
+      const auto n = static_cast<std::size_t>(pick(1, k.MaxItems));
+      Ints w, v;
+      while (w.size() < n) {
+        w.push_back(pick(0, k.MaxWeight));
+        v.push_back(pick(k.MinValue, k.MaxValue));
+        if (k.Pairs && w.size() < n) {
+          w.push_back(2 * w.back());
+          v.push_back(2 * v.back());
+        }
+      }
+      const std::int32_t wmax = pick(k.MinWmax, k.MaxWmax);
+      const std::vector<Ints> t = ref_table(w, v, wmax);
+      const Ints want = ref_backtrack(t, w, n - 1, wmax);
+
+      IntList x = L({42});
+      const std::int32_t got = TKnapsackSolver::SolveKnapsackDyn(L(w), L(v), wmax, x);
+      if (wmax == 0) {
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(V(x), (Ints{42})) << "Wmax 0: Xout untouched";
+      } else {
+        EXPECT_EQ(got, at(t[n - 1], wmax));
+        EXPECT_EQ(V(x), want);
+        IntList xs;
+        EXPECT_EQ(solver.SolveKnapsack(L(w), L(v), wmax, xs), at(t[n - 1], wmax));
+        EXPECT_EQ(V(xs), want);
+      }
+      const auto ex = solver.SolveKnapsackEx(L(w), L(v), wmax);
+      ASSERT_EQ(ex->Count(), static_cast<std::int32_t>(n));
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto& entry = *(*ex)[static_cast<std::int32_t>(i)];
+        EXPECT_EQ(entry.MaxValue, at(t[i], wmax)) << "prefix " << i;
+        EXPECT_EQ(V(entry.Xout), ref_backtrack(t, w, i, wmax)) << "prefix " << i;
+      }
+    }
+  }
+}
+
+TEST(Knapsack01, RowKernelsMatchThePlainStep) {
+  // One row step in place, with the SIMD kernel (where the target has one)
+  // and the portable one, against the recurrence written out: weights
+  // inside a vector, inside a word, at and beyond the row's width.
+  std::mt19937 gen(1601);
+  for (const std::size_t cols : {1u, 3u, 63u, 64u, 65u, 130u, 256u, 301u}) {
+    for (const std::size_t w : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                std::size_t{4}, std::size_t{5}, std::size_t{63}, std::size_t{64},
+                                std::size_t{65}, cols - 1, cols, cols + 5}) {
+      for (const std::int32_t value : {-3, 0, 7, 2147483647}) {
+        SCOPED_TRACE(::testing::Message() << cols << " cols, w " << w << ", v " << value);
+        Ints prev(cols);
+        for (std::int32_t& c : prev) c = static_cast<std::int32_t>(gen() % 64) - 8;
+        if (value == 2147483647) prev.back() = 5;  // a sum that wraps below the old value
+        Ints want = prev;
+        const std::size_t words = (cols + 63) / 64;
+        std::vector<std::uint64_t> want_bits(words, 0);
+        for (std::size_t j = w; j < cols; ++j) {
+          want[j] = std::max(prev[j], rtl::WrapAdd(prev[j - w], value));
+          if (want[j] != prev[j]) want_bits[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        Ints fast = prev, portable = prev;
+        std::vector<std::uint64_t> fast_bits(words, ~std::uint64_t{0});
+        std::vector<std::uint64_t> portable_bits(words, ~std::uint64_t{0});
+        qorvan::detail::knapsack01_row(fast.data(), cols, w, value, fast_bits.data());
+        qorvan::detail::knapsack01_row_portable(portable.data(), cols, w, value,
+                                                portable_bits.data());
+        EXPECT_EQ(fast, want);
+        EXPECT_EQ(fast_bits, want_bits);
+        EXPECT_EQ(portable, want);
+        EXPECT_EQ(portable_bits, want_bits);
+      }
+    }
+  }
+}
+
 TEST(SolveKnapsackExhaustive, BlockEnumerationMatchesLiteralWalk) {
   // Sizes around the low block of 10 bits, with wrapping sums and doubles
   // that do not add associatively.
