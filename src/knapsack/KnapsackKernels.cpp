@@ -71,22 +71,38 @@ std::uint64_t step_block_portable(std::int32_t* ARow, std::size_t ALo, std::size
 }
 
 #if QORVAN_KNAPSACK_SSE2
-// The same step with SSE2 (part of every x86-64 target), four cells at a
-// time from the top of the block down: a store only ever covers columns
-// above every column still to be read (AW >= 0), so no temporary is needed,
-// and the comparison masks give the bits directly.
+// The same step with SSE2 (part of every x86-64 target), 16 cells at a time
+// from the top of the block down. Each group loads all it reads before it
+// stores, and a store only ever covers columns above every column still to
+// be read (AW >= 0), so no temporary is needed; the comparison masks,
+// narrowed to bytes, give the group's 16 bits at once.
 std::uint64_t step_block_sse2(std::int32_t* ARow, std::size_t ALo, std::size_t AW,
                               std::int32_t AV) noexcept {
   const __m128i v = _mm_set1_epi32(AV);
+  const auto load = [](const std::int32_t* APtr) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(APtr));
+  };
   std::uint64_t bits = 0;
-  for (std::size_t q = kWordBits / 4; q-- > 0;) {
-    std::int32_t* const p = ARow + ALo + 4 * q;
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i c = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - AW)), v);
-    const __m128i up = _mm_cmpgt_epi32(c, a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                     _mm_or_si128(_mm_and_si128(up, c), _mm_andnot_si128(up, a)));
-    bits = (bits << 4) | static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(up)));
+  for (std::size_t g = kWordBits / 16; g-- > 0;) {
+    std::int32_t* const p = ARow + ALo + 16 * g;
+    const __m128i a0 = load(p), a1 = load(p + 4), a2 = load(p + 8), a3 = load(p + 12);
+    const __m128i c0 = _mm_add_epi32(load(p - AW), v);
+    const __m128i c1 = _mm_add_epi32(load(p + 4 - AW), v);
+    const __m128i c2 = _mm_add_epi32(load(p + 8 - AW), v);
+    const __m128i c3 = _mm_add_epi32(load(p + 12 - AW), v);
+    const __m128i u0 = _mm_cmpgt_epi32(c0, a0), u1 = _mm_cmpgt_epi32(c1, a1);
+    const __m128i u2 = _mm_cmpgt_epi32(c2, a2), u3 = _mm_cmpgt_epi32(c3, a3);
+    const auto select = [](__m128i AUp, __m128i ANew, __m128i AOld) {
+      return _mm_or_si128(_mm_and_si128(AUp, ANew), _mm_andnot_si128(AUp, AOld));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), select(u0, c0, a0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), select(u1, c1, a1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), select(u2, c2, a2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), select(u3, c3, a3));
+    // Masks are 0 or -1, so the saturating packs keep them; byte i is cell i.
+    const __m128i packed =
+        _mm_packs_epi16(_mm_packs_epi32(u0, u1), _mm_packs_epi32(u2, u3));
+    bits = (bits << 16) | static_cast<std::uint32_t>(_mm_movemask_epi8(packed));
   }
   return bits;
 }
