@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "knapsack/KnapsackKernels.hpp"
@@ -569,10 +570,10 @@ TEST(SolveMultiKnapsack, Examples) {
 
   nmax = L({3, 3});
   EXPECT_THROW((void)solver.SolveMultiKnapsack(L({1, 0}), L({1, 1}), nmax, 5, x), rtl::EDivByZero);
-  EXPECT_EQ(V(nmax), (Ints{3, 3})) << "entry 0 already clamped (5 div 1 leaves 3)";
+  EXPECT_EQ(V(nmax), (Ints{3, 3}));
   nmax = L({9, 3});
   EXPECT_THROW((void)solver.SolveMultiKnapsack(L({2, 0}), L({1, 1}), nmax, 5, x), rtl::EDivByZero);
-  EXPECT_EQ(V(nmax), (Ints{2, 3})) << "entries before the zero weight are clamped";
+  EXPECT_EQ(V(nmax), (Ints{9, 3})) << "entries before the zero weight are not clamped either";
 
   nmax = L({1, 1, 1});
   EXPECT_THROW((void)solver.SolveMultiKnapsack(L({1, 1}), L({1, 1}), nmax, 5, x),
@@ -667,6 +668,123 @@ TEST(SolveMultiKnapsackExhaustive, Examples) {
   }
   EXPECT_EQ(solver.SolveMultiKnapsackExhaustive(w, v, nmax, 3.0, x), kSingleMin);
   EXPECT_EQ(V(x), Ints(41, 0));
+}
+
+// --- Bounded forms: a call that raises changes nothing ----------------------
+
+enum class Raises { ErrorInput, DivByZero, OutOfRange, InvalidOp };
+
+// The call raises exactly the class and text of AKind.
+void expect_raises(Raises AKind, const std::function<void()>& AFn) {
+  try {
+    AFn();
+    ADD_FAILURE() << "no exception";
+  } catch (const rtl::Exception& e) {
+    switch (AKind) {
+      case Raises::ErrorInput:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::Exception));
+        EXPECT_EQ(e.Message(), "Error Input");
+        break;
+      case Raises::DivByZero:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::EDivByZero));
+        EXPECT_EQ(e.Message(), "Division by zero");
+        break;
+      case Raises::OutOfRange:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::EArgumentOutOfRangeException));
+        EXPECT_EQ(e.Message(), "Argument out of range");
+        break;
+      case Raises::InvalidOp:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::EInvalidOp));
+        EXPECT_EQ(e.Message(), "Invalid floating point operation");
+        break;
+    }
+  }
+}
+
+TEST(BoundedForms, RaisingCallsLeaveNmaxAndXoutUntouched) {
+  // Every check that can fail runs before the first entry of Nmax is
+  // clamped; the integer rows run through SolveMultiKnapsack and
+  // SolveMultiKnapsackEx, the same rows in doubles (where they make sense)
+  // through SolveMultiKnapsackExhaustive.
+  TKnapsackSolver solver;
+  struct Case {
+    Ints W, Vs, Nmax;
+    std::int32_t Wmax;
+    Raises Int, Double;  // what each form raises
+    bool Doubles;        // also run in doubles
+    const char* Why;
+  };
+  const Case cases[] = {
+      {{2, 3}, {4, 5}, {100, 100, 100}, 10, Raises::OutOfRange, Raises::OutOfRange, true,
+       "Nmax longer than W: the third entry has no weight"},
+      {{2, 3}, {4}, {100, 100}, 10, Raises::OutOfRange, Raises::OutOfRange, true,
+       "V shorter than W and Nmax"},
+      {{2, 3, 4}, {4, 5, 6}, {100, 100, 100, 100, 100}, 10, Raises::OutOfRange,
+       Raises::OutOfRange, true, "Nmax two entries longer"},
+      {{2, 0, 3}, {1, 1, 1}, {5, 5, 5}, 6, Raises::DivByZero, Raises::ErrorInput, true,
+       "a zero weight after an entry that would be clamped"},
+      {{0}, {1}, {5}, 6, Raises::DivByZero, Raises::ErrorInput, true, "a zero first weight"},
+      {{2, 0}, {1, 1}, {9, 9, 9}, 6, Raises::DivByZero, Raises::ErrorInput, true,
+       "zero weight and Nmax too long: the clamp meets the zero first"},
+      {{2, -3}, {1, 1}, {9, 9}, 6, Raises::ErrorInput, Raises::ErrorInput, true,
+       "a negative weight"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    IntList nmax = L(c.Nmax), x = L({8, 8});
+    expect_raises(c.Int, [&] { (void)solver.SolveMultiKnapsack(L(c.W), L(c.Vs), nmax, c.Wmax, x); });
+    EXPECT_EQ(V(nmax), c.Nmax);
+    EXPECT_EQ(V(x), (Ints{8, 8}));
+    expect_raises(c.Int, [&] { (void)solver.SolveMultiKnapsackEx(L(c.W), L(c.Vs), nmax, c.Wmax); });
+    EXPECT_EQ(V(nmax), c.Nmax);
+    if (!c.Doubles) continue;
+    DoubleList dw, dv;
+    for (const std::int32_t w : c.W) dw.Add(w);
+    for (const std::int32_t v : c.Vs) dv.Add(v);
+    expect_raises(c.Double, [&] {
+      (void)solver.SolveMultiKnapsackExhaustive(dw, dv, nmax, c.Wmax, x);
+    });
+    EXPECT_EQ(V(nmax), c.Nmax);
+    EXPECT_EQ(V(x), (Ints{8, 8}));
+  }
+
+  // Double form only: a NaN quotient (infinite capacity over an infinite
+  // weight), with Nmax longer than W after it.
+  const double inf = std::numeric_limits<double>::infinity();
+  IntList nmax = L({4, 4, 4}), x = L({8});
+  expect_raises(Raises::InvalidOp, [&] {
+    (void)solver.SolveMultiKnapsackExhaustive(DoubleList{1.0, inf}, DoubleList{1, 1}, nmax, inf, x);
+  });
+  expect_raises(Raises::OutOfRange, [&] {
+    (void)solver.SolveMultiKnapsackExhaustive(DoubleList{1.0, 2.0}, DoubleList{1, 1}, nmax, 9.0, x);
+  });
+  EXPECT_EQ(V(nmax), (Ints{4, 4, 4}));
+  EXPECT_EQ(V(x), (Ints{8}));
+}
+
+TEST(BoundedForms, SuccessfulCallsClampNmaxInPlace) {
+  // The clamp still lands in the caller's list, and a list passed as both
+  // Nmax and W (or V) is read as clamped by the expansion, as an in-place
+  // clamp before it would.
+  TKnapsackSolver solver;
+  IntList nmax = L({100, 100}), x;
+  EXPECT_EQ(solver.SolveMultiKnapsack(L({2, 3}), L({4, 5}), nmax, 10, x), 20);
+  EXPECT_EQ(V(nmax), (Ints{5, 3}));
+  EXPECT_EQ(V(x), (Ints{5, 0}));
+  nmax = L({100, 100});
+  EXPECT_EQ(solver.SolveMultiKnapsackEx(L({2, 3}), L({4, 5}), nmax, 10)->Count(), 5);
+  EXPECT_EQ(V(nmax), (Ints{5, 3}));
+
+  // W = Nmax = [2, 3], Wmax 7: clamped to [2, 2]; the expansion then sees
+  // weights [2, 2]: parts 1+1 of item 0 (weights 2, 2) and 1+1 of item 1.
+  IntList both = L({2, 3});
+  EXPECT_EQ(solver.SolveMultiKnapsack(both, L({3, 5}), both, 7, x), 13);
+  EXPECT_EQ(V(x), (Ints{1, 2}));
+  EXPECT_EQ(V(both), (Ints{2, 2}));
+  IntList nv = L({3, 4});  // V = Nmax = [3, 4]: clamped to [3, 2], read as values
+  EXPECT_EQ(solver.SolveMultiKnapsack(L({2, 3}), nv, nv, 7, x), 9);
+  EXPECT_EQ(V(nv), (Ints{3, 2}));
+  EXPECT_EQ(V(x), (Ints{3, 0}));
 }
 
 TEST(SolveMultiKnapsack, OracleAgainstBruteForce) {
@@ -842,8 +960,11 @@ TEST(KnapsackTables, TableBeyondMemoryIsABadAllocBeforeAnythingIsWritten) {
   TKnapsackSolver solver;
   IntList x = L({3});
   const std::int32_t big = std::numeric_limits<std::int32_t>::max();
-  EXPECT_THROW((void)TKnapsackSolver::SolveKnapsackDyn(w, v, big, x), std::bad_alloc);
-  EXPECT_THROW((void)solver.SolveKnapsackEx(w, v, big), std::bad_alloc);
+  // The 0/1 table keeps one bit per cell: 2^21 x 2^31 bits (2^49 bytes) is
+  // beyond a 48-bit address space whatever the system's overcommit policy.
+  const IntList w01 = L(Ints(std::size_t{1} << 21, 1));
+  EXPECT_THROW((void)TKnapsackSolver::SolveKnapsackDyn(w01, w01, big, x), std::bad_alloc);
+  EXPECT_THROW((void)solver.SolveKnapsackEx(w01, w01, big), std::bad_alloc);
   EXPECT_THROW((void)solver.SolveInfiniteKnapsack(w, v, big, x), std::bad_alloc);
   EXPECT_EQ(V(x), (Ints{3}));
 }
