@@ -787,6 +787,68 @@ TEST(BoundedForms, SuccessfulCallsClampNmaxInPlace) {
   EXPECT_EQ(V(x), (Ints{3, 0}));
 }
 
+TEST(BoundedForms, ReductionMatchesTheFullTable) {
+  // The bounded integer forms reduce to the 0/1 table; written out here
+  // with the full table, their counts and per-prefix results must be the
+  // same bit for bit (ties included: the binary parts of one item tie).
+  std::mt19937 gen(1516);
+  TKnapsackSolver solver;
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    const auto n = static_cast<std::size_t>(1 + gen() % 8);
+    Ints w(n), v(n), limit(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = static_cast<std::int32_t>(1 + gen() % 12);
+      v[i] = static_cast<std::int32_t>(gen() % 6);
+      limit[i] = static_cast<std::int32_t>(gen() % 12) - 2;
+    }
+    const auto wmax = static_cast<std::int32_t>(1 + gen() % 150);
+    // Clamp, split into binary parts and expand, written out plainly.
+    Ints clamped(n), ew, ev, part, owner, last;
+    for (std::size_t i = 0; i < n; ++i) {
+      clamped[i] = std::max(1, std::min(limit[i], wmax / w[i]));
+      std::int32_t rest = clamped[i];
+      const auto add_part = [&](std::int32_t AParts) {
+        ew.push_back(w[i] * AParts);
+        ev.push_back(v[i] * AParts);
+        part.push_back(AParts);
+        owner.push_back(static_cast<std::int32_t>(i));
+      };
+      for (std::int32_t k = 1; k <= rest; k *= 2) {
+        add_part(k);
+        rest -= k;
+      }
+      if (rest > 0) add_part(rest);
+      last.push_back(static_cast<std::int32_t>(ew.size()) - 1);
+    }
+    const std::vector<Ints> t = ref_table(ew, ev, wmax);
+    const auto counts = [&](const Ints& AFlags, std::size_t AEnd) {
+      Ints c(n, 0);
+      for (std::size_t j = 0; j < AEnd; ++j) {
+        if (AFlags[j] == 1) c[static_cast<std::size_t>(owner[j])] += part[j];
+      }
+      return c;
+    };
+
+    IntList nmax = L(limit), x;
+    EXPECT_EQ(solver.SolveMultiKnapsack(L(w), L(v), nmax, wmax, x), t.back()[static_cast<std::size_t>(wmax)]);
+    EXPECT_EQ(V(nmax), clamped);
+    EXPECT_EQ(V(x), counts(ref_backtrack(t, ew, ew.size() - 1, wmax), ew.size()));
+
+    IntList nmax2 = L(limit);
+    const auto ex = solver.SolveMultiKnapsackEx(L(w), L(v), nmax2, wmax);
+    ASSERT_EQ(ex->Count(), static_cast<std::int32_t>(ew.size()));
+    for (std::size_t e = 0; e < ew.size(); ++e) {
+      const Ints flags = ref_backtrack(t, ew, e, wmax);
+      const bool per_item =
+          std::find(last.begin(), last.end(), static_cast<std::int32_t>(e)) != last.end();
+      const auto& entry = *(*ex)[static_cast<std::int32_t>(e)];
+      EXPECT_EQ(entry.MaxValue, t[e][static_cast<std::size_t>(wmax)]) << e;
+      EXPECT_EQ(V(entry.Xout), per_item ? counts(flags, e + 1) : flags) << e;
+    }
+  }
+}
+
 TEST(SolveMultiKnapsack, OracleAgainstBruteForce) {
   std::mt19937 gen(99);
   TKnapsackSolver solver;
