@@ -143,7 +143,6 @@ void step_row(std::int32_t* ARow, std::size_t ACols, std::size_t AW, std::int32_
   }
 }
 
-
 // Largest value among the lanes whose weight fits, INT32_MIN if none.
 std::int32_t block_best_int(const std::uint32_t* AWl, const std::uint32_t* AVl, std::size_t ALen,
                             std::uint32_t AWh, std::uint32_t AVh, std::int32_t AWmax) noexcept {
