@@ -79,18 +79,23 @@ struct Expansion {
   }
 };
 
+// Expands items 0..count of ALimits - 1; W[i] and V[i] are read through the
+// lists' checked access, so lists shorter than ALimits raise
+// EArgumentOutOfRangeException.
 template <typename T>
-Expansion<T> expand(const rtl::TList<T>& W, const rtl::TList<T>& V, const IntList& Nmax) {
+Expansion<T> expand(const rtl::TList<T>& W, const rtl::TList<T>& V,
+                    const std::vector<std::int32_t>& ALimits) {
   Expansion<T> ex;
+  const auto items = static_cast<std::int32_t>(ALimits.size());
   const auto reserve = static_cast<std::int32_t>(
-      std::min<std::int64_t>(std::int64_t{8} * Nmax.Count(), std::int64_t{1} << 20));
+      std::min<std::int64_t>(std::int64_t{8} * items, std::int64_t{1} << 20));
   ex.W.SetCapacity(reserve);
   ex.V.SetCapacity(reserve);
   std::vector<std::int32_t> parts;
   parts.reserve(10);
-  for (std::int32_t i = 0; i < Nmax.Count(); ++i) {
+  for (std::int32_t i = 0; i < items; ++i) {
     parts.clear();
-    detail::knapsack_binary_split(Nmax[i], parts);
+    detail::knapsack_binary_split(ALimits[static_cast<std::size_t>(i)], parts);
     for (const std::int32_t p : parts) {
       if constexpr (std::is_same_v<T, double>) {
         ex.W.Add(W[i] * static_cast<double>(p));
@@ -107,26 +112,64 @@ Expansion<T> expand(const rtl::TList<T>& W, const rtl::TList<T>& V, const IntLis
   return ex;
 }
 
-// Nmax[i] := max(1, min(Nmax[i], Wmax div W[i])), in order; a zero weight
-// raises EDivByZero with the earlier entries already clamped.
-void clamp_int(const IntList& W, IntList& Nmax, std::int32_t Wmax) {
+// The bounded forms compute the clamped limits into a copy and write them
+// back into Nmax only once everything that can raise has run, so a call
+// that raises leaves Nmax (and Xout) as they were.
+
+// max(1, min(Nmax[i], Wmax div W[i])) for every entry of Nmax, in order: a
+// zero weight raises EDivByZero, Nmax longer than W the list's index error.
+std::vector<std::int32_t> clamp_int(const IntList& W, const IntList& Nmax, std::int32_t Wmax) {
+  std::vector<std::int32_t> limits(static_cast<std::size_t>(Nmax.Count()));
   for (std::int32_t i = 0; i < Nmax.Count(); ++i) {
     const std::int32_t fit = rtl::WrapDiv(Wmax, W[i]);
-    Nmax[i] = rtl::Max(std::int32_t{1}, rtl::Min(Nmax[i], fit));
+    limits[static_cast<std::size_t>(i)] = rtl::Max(std::int32_t{1}, rtl::Min(Nmax[i], fit));
   }
+  return limits;
 }
 
-// Nmax[i] := max(1, min(Nmax[i], ceil(Wmax / W[i]))). The minimum is taken
-// before converting, so a quotient beyond the 32-bit range simply keeps
-// Nmax[i]; callers have rejected NaN quotients.
-void clamp_double(const DoubleList& W, IntList& Nmax, double Wmax) {
+// max(1, min(Nmax[i], ceil(Wmax / W[i]))). The minimum is taken before
+// converting, so a quotient beyond the 32-bit range simply keeps Nmax[i];
+// callers have rejected NaN quotients.
+std::vector<std::int32_t> clamp_double(const DoubleList& W, const IntList& Nmax, double Wmax) {
+  std::vector<std::int32_t> limits(static_cast<std::size_t>(Nmax.Count()));
   for (std::int32_t i = 0; i < Nmax.Count(); ++i) {
     const double q = Wmax / W[i];
     const std::int32_t n = Nmax[i];
     std::int32_t fit = n;
     if (q < static_cast<double>(n)) fit = q <= 1.0 ? 1 : rtl::Ceil(q);
-    Nmax[i] = rtl::Max(std::int32_t{1}, fit);
+    limits[static_cast<std::size_t>(i)] = rtl::Max(std::int32_t{1}, fit);
   }
+  return limits;
+}
+
+// A list that is also Nmax is read after the clamp as the clamped limits,
+// as when Nmax is clamped in place before the expansion.
+class AfterClamp {
+ public:
+  AfterClamp(const IntList& AList, const IntList& Nmax, const std::vector<std::int32_t>& ALimits)
+      : FList(AList) {
+    if (&AList == &Nmax) {
+      for (const std::int32_t x : ALimits) FCopy.Add(x);
+      FUseCopy = true;
+    }
+  }
+  [[nodiscard]] const IntList& List() const noexcept { return FUseCopy ? FCopy : FList; }
+
+ private:
+  const IntList& FList;
+  IntList FCopy;
+  bool FUseCopy = false;
+};
+
+// Writes the clamped limits into Nmax (of the same count: nothing raises).
+void commit_limits(const std::vector<std::int32_t>& ALimits, IntList& Nmax) {
+  for (std::size_t i = 0; i < ALimits.size(); ++i) Nmax[static_cast<std::int32_t>(i)] = ALimits[i];
+}
+
+// Room for ACount entries in Xout, so that writing them later cannot fail;
+// the content is not changed.
+void reserve_counts(IntList& AXout, std::int32_t ACount) {
+  if (AXout.Capacity() < ACount) AXout.SetCapacity(ACount);
 }
 
 }  // namespace
@@ -169,7 +212,7 @@ std::int32_t TKnapsackSolver::SolveKnapsackDyn(const IntList& W, const IntList& 
   const detail::Knapsack01Table table(w.data(), V.Vector().data(), n, Wmax);
   std::vector<std::int32_t> flags(static_cast<std::size_t>(n), 0);
   table.Backtrack(w.data(), n - 1, flags.data());
-  const std::int32_t result = table.At(n - 1, Wmax);
+  const std::int32_t result = table.Best(n - 1);
   write_values(flags, Xout);
   return result;
 }
@@ -187,7 +230,7 @@ std::unique_ptr<TKnapsackResultList> TKnapsackSolver::SolveKnapsackEx(const IntL
   results->SetCapacity(n);
   std::vector<std::int32_t> flags(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
-    auto result = std::make_unique<TKnapsackResult>(table.At(i, Wmax));
+    auto result = std::make_unique<TKnapsackResult>(table.Best(i));
     std::fill(flags.begin(), flags.end(), 0);
     table.Backtrack(W.Vector().data(), i, flags.data());
     write_values(flags, result->Xout);
@@ -230,13 +273,17 @@ std::int32_t TKnapsackSolver::SolveMultiKnapsack(const IntList& W, const IntList
                                                  IntList& Xout) const {
   if (W.Count() == 0 || Wmax <= 0) return 0;
   require_non_negative(W);
-  clamp_int(W, Nmax, Wmax);
-  const Expansion<std::int32_t> ex = expand(W, V, Nmax);
+  const std::vector<std::int32_t> limits = clamp_int(W, Nmax, Wmax);
+  const AfterClamp w(W, Nmax, limits), v(V, Nmax, limits);
+  const Expansion<std::int32_t> ex = expand(w.List(), v.List(), limits);
   IntList selection;
   // Qualified: the reduction always uses this class's dispatcher.
   const std::int32_t result = TKnapsackSolver::SolveKnapsack(ex.W, ex.V, Wmax, selection);
   // An enumeration that found nothing leaves the selection empty.
-  write_values(ex.MapBack(selection, selection.Count(), W.Count()), Xout);
+  const std::vector<std::int32_t> counts = ex.MapBack(selection, selection.Count(), W.Count());
+  reserve_counts(Xout, W.Count());
+  commit_limits(limits, Nmax);
+  write_values(counts, Xout);
   return result;
 }
 
@@ -245,13 +292,15 @@ std::unique_ptr<TKnapsackResultList> TKnapsackSolver::SolveMultiKnapsackEx(
   if (W.Count() == 0) return nullptr;
   if (Wmax < 0) raise_error_input();
   require_non_negative(W);
-  clamp_int(W, Nmax, Wmax);
-  const Expansion<std::int32_t> ex = expand(W, V, Nmax);
+  const std::vector<std::int32_t> limits = clamp_int(W, Nmax, Wmax);
+  const AfterClamp w(W, Nmax, limits), v(V, Nmax, limits);
+  const Expansion<std::int32_t> ex = expand(w.List(), v.List(), limits);
   std::unique_ptr<TKnapsackResultList> results = SolveKnapsackEx(ex.W, ex.V, Wmax);
   for (const std::int32_t e : ex.Last) {
     TKnapsackResult& entry = *(*results)[e];
     write_values(ex.MapBack(entry.Xout, e + 1, W.Count()), entry.Xout);
   }
+  commit_limits(limits, Nmax);
   return results;
 }
 
@@ -266,11 +315,14 @@ double TKnapsackSolver::SolveMultiKnapsackExhaustive(const DoubleList& W, const 
   for (std::int32_t i = 0; i < checked; ++i) {
     if (std::isnan(Wmax / W[i])) throw rtl::EInvalidOp();
   }
-  clamp_double(W, Nmax, Wmax);
-  const Expansion<double> ex = expand(W, V, Nmax);
+  const std::vector<std::int32_t> limits = clamp_double(W, Nmax, Wmax);
+  const Expansion<double> ex = expand(W, V, limits);
   IntList selection;
   const double result = SolveKnapsackExhaustive(ex.W, ex.V, Wmax, selection);
-  write_values(ex.MapBack(selection, selection.Count(), W.Count()), Xout);
+  const std::vector<std::int32_t> counts = ex.MapBack(selection, selection.Count(), W.Count());
+  reserve_counts(Xout, W.Count());
+  commit_limits(limits, Nmax);
+  write_values(counts, Xout);
   return result;
 }
 

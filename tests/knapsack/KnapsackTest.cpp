@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "knapsack/KnapsackKernels.hpp"
@@ -396,6 +397,108 @@ TEST(Knapsack01, OracleAgainstReferences) {
   }
 }
 
+TEST(Knapsack01, CompactTableMatchesTheFullTable) {
+  // The table keeps one row of values and one bit per cell; its values and
+  // selections must be those of the full n x (Wmax+1) table, bit for bit,
+  // for SolveKnapsackDyn, every prefix of SolveKnapsackEx and the table side
+  // of SolveKnapsack. Capacities span several 64-bit words of bits.
+  std::mt19937 gen(15);
+  const auto pick = [&](std::int32_t ALow, std::int32_t AHigh) {
+    return std::uniform_int_distribution<std::int32_t>(ALow, AHigh)(gen);
+  };
+  struct Kind {
+    const char* Why;
+    std::int32_t MaxItems, MinWmax, MaxWmax, MaxWeight, MinValue, MaxValue;
+    bool Pairs;  // items come as (w, v) and (2w, 2v), as the binary split makes them
+  };
+  const Kind kinds[] = {
+      {"zero weights and few values: many ties", 30, 1, 300, 9, 0, 4, false},
+      {"items heavier than Wmax", 20, 1, 200, 450, 0, 50, false},
+      {"doubled items: one item ties with two", 30, 1, 260, 20, 0, 8, true},
+      {"negative and wrapping values", 25, 1, 200, 30, kIntMin, 2147483647, false},
+      {"Wmax 0: one column", 12, 0, 0, 3, -5, 9, false},
+      {"weights below one SIMD width and one word", 30, 60, 300, 5, 0, 6, false},
+      {"capacities at word boundaries", 20, 63, 65, 70, 0, 20, false},
+      {"capacities at word boundaries", 20, 127, 129, 130, 0, 20, false},
+  };
+  TKnapsackSolver solver;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.Why);
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(round);
+      const auto n = static_cast<std::size_t>(pick(1, k.MaxItems));
+      Ints w, v;
+      while (w.size() < n) {
+        w.push_back(pick(0, k.MaxWeight));
+        v.push_back(pick(k.MinValue, k.MaxValue));
+        if (k.Pairs && w.size() < n) {
+          w.push_back(2 * w.back());
+          v.push_back(2 * v.back());
+        }
+      }
+      const std::int32_t wmax = pick(k.MinWmax, k.MaxWmax);
+      const std::vector<Ints> t = ref_table(w, v, wmax);
+      const Ints want = ref_backtrack(t, w, n - 1, wmax);
+
+      IntList x = L({42});
+      const std::int32_t got = TKnapsackSolver::SolveKnapsackDyn(L(w), L(v), wmax, x);
+      if (wmax == 0) {
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(V(x), (Ints{42})) << "Wmax 0: Xout untouched";
+      } else {
+        EXPECT_EQ(got, at(t[n - 1], wmax));
+        EXPECT_EQ(V(x), want);
+        IntList xs;
+        EXPECT_EQ(solver.SolveKnapsack(L(w), L(v), wmax, xs), at(t[n - 1], wmax));
+        EXPECT_EQ(V(xs), want);
+      }
+      const auto ex = solver.SolveKnapsackEx(L(w), L(v), wmax);
+      ASSERT_EQ(ex->Count(), static_cast<std::int32_t>(n));
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto& entry = *(*ex)[static_cast<std::int32_t>(i)];
+        EXPECT_EQ(entry.MaxValue, at(t[i], wmax)) << "prefix " << i;
+        EXPECT_EQ(V(entry.Xout), ref_backtrack(t, w, i, wmax)) << "prefix " << i;
+      }
+    }
+  }
+}
+
+TEST(Knapsack01, RowKernelsMatchThePlainStep) {
+  // One row step in place, with the SIMD kernel (where the target has one)
+  // and the portable one, against the recurrence written out: weights
+  // inside a vector, inside a word, at and beyond the row's width.
+  std::mt19937 gen(1601);
+  for (const std::size_t cols : {1u, 3u, 63u, 64u, 65u, 130u, 256u, 301u}) {
+    for (const std::size_t w : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                std::size_t{4}, std::size_t{5}, std::size_t{63}, std::size_t{64},
+                                std::size_t{65}, cols - 1, cols, cols + 5}) {
+      for (const std::int32_t value : {-3, 0, 7, 2147483647}) {
+        SCOPED_TRACE(::testing::Message() << cols << " cols, w " << w << ", v " << value);
+        Ints prev(cols);
+        for (std::int32_t& c : prev) c = static_cast<std::int32_t>(gen() % 64) - 8;
+        if (value == 2147483647) prev.back() = 5;  // a sum that wraps below the old value
+        Ints want = prev;
+        const std::size_t words = (cols + 63) / 64;
+        std::vector<std::uint64_t> want_bits(words, 0);
+        for (std::size_t j = w; j < cols; ++j) {
+          want[j] = std::max(prev[j], rtl::WrapAdd(prev[j - w], value));
+          if (want[j] != prev[j]) want_bits[j / 64] |= std::uint64_t{1} << (j % 64);
+        }
+        Ints fast = prev, portable = prev;
+        std::vector<std::uint64_t> fast_bits(words, ~std::uint64_t{0});
+        std::vector<std::uint64_t> portable_bits(words, ~std::uint64_t{0});
+        qorvan::detail::knapsack01_row(fast.data(), cols, w, value, fast_bits.data());
+        qorvan::detail::knapsack01_row_portable(portable.data(), cols, w, value,
+                                                portable_bits.data());
+        EXPECT_EQ(fast, want);
+        EXPECT_EQ(fast_bits, want_bits);
+        EXPECT_EQ(portable, want);
+        EXPECT_EQ(portable_bits, want_bits);
+      }
+    }
+  }
+}
+
 TEST(SolveKnapsackExhaustive, BlockEnumerationMatchesLiteralWalk) {
   // Sizes around the low block of 10 bits, with wrapping sums and doubles
   // that do not add associatively.
@@ -467,10 +570,10 @@ TEST(SolveMultiKnapsack, Examples) {
 
   nmax = L({3, 3});
   EXPECT_THROW((void)solver.SolveMultiKnapsack(L({1, 0}), L({1, 1}), nmax, 5, x), rtl::EDivByZero);
-  EXPECT_EQ(V(nmax), (Ints{3, 3})) << "entry 0 already clamped (5 div 1 leaves 3)";
+  EXPECT_EQ(V(nmax), (Ints{3, 3}));
   nmax = L({9, 3});
   EXPECT_THROW((void)solver.SolveMultiKnapsack(L({2, 0}), L({1, 1}), nmax, 5, x), rtl::EDivByZero);
-  EXPECT_EQ(V(nmax), (Ints{2, 3})) << "entries before the zero weight are clamped";
+  EXPECT_EQ(V(nmax), (Ints{9, 3})) << "entries before the zero weight are not clamped either";
 
   nmax = L({1, 1, 1});
   EXPECT_THROW((void)solver.SolveMultiKnapsack(L({1, 1}), L({1, 1}), nmax, 5, x),
@@ -565,6 +668,185 @@ TEST(SolveMultiKnapsackExhaustive, Examples) {
   }
   EXPECT_EQ(solver.SolveMultiKnapsackExhaustive(w, v, nmax, 3.0, x), kSingleMin);
   EXPECT_EQ(V(x), Ints(41, 0));
+}
+
+// --- Bounded forms: a call that raises changes nothing ----------------------
+
+enum class Raises { ErrorInput, DivByZero, OutOfRange, InvalidOp };
+
+// The call raises exactly the class and text of AKind.
+void expect_raises(Raises AKind, const std::function<void()>& AFn) {
+  try {
+    AFn();
+    ADD_FAILURE() << "no exception";
+  } catch (const rtl::Exception& e) {
+    switch (AKind) {
+      case Raises::ErrorInput:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::Exception));
+        EXPECT_EQ(e.Message(), "Error Input");
+        break;
+      case Raises::DivByZero:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::EDivByZero));
+        EXPECT_EQ(e.Message(), "Division by zero");
+        break;
+      case Raises::OutOfRange:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::EArgumentOutOfRangeException));
+        EXPECT_EQ(e.Message(), "Argument out of range");
+        break;
+      case Raises::InvalidOp:
+        EXPECT_TRUE(typeid(e) == typeid(rtl::EInvalidOp));
+        EXPECT_EQ(e.Message(), "Invalid floating point operation");
+        break;
+    }
+  }
+}
+
+TEST(BoundedForms, RaisingCallsLeaveNmaxAndXoutUntouched) {
+  // Every check that can fail runs before the first entry of Nmax is
+  // clamped; the integer rows run through SolveMultiKnapsack and
+  // SolveMultiKnapsackEx, the same rows in doubles (where they make sense)
+  // through SolveMultiKnapsackExhaustive.
+  TKnapsackSolver solver;
+  struct Case {
+    Ints W, Vs, Nmax;
+    std::int32_t Wmax;
+    Raises Int, Double;  // what each form raises
+    bool Doubles;        // also run in doubles
+    const char* Why;
+  };
+  const Case cases[] = {
+      {{2, 3}, {4, 5}, {100, 100, 100}, 10, Raises::OutOfRange, Raises::OutOfRange, true,
+       "Nmax longer than W: the third entry has no weight"},
+      {{2, 3}, {4}, {100, 100}, 10, Raises::OutOfRange, Raises::OutOfRange, true,
+       "V shorter than W and Nmax"},
+      {{2, 3, 4}, {4, 5, 6}, {100, 100, 100, 100, 100}, 10, Raises::OutOfRange,
+       Raises::OutOfRange, true, "Nmax two entries longer"},
+      {{2, 0, 3}, {1, 1, 1}, {5, 5, 5}, 6, Raises::DivByZero, Raises::ErrorInput, true,
+       "a zero weight after an entry that would be clamped"},
+      {{0}, {1}, {5}, 6, Raises::DivByZero, Raises::ErrorInput, true, "a zero first weight"},
+      {{2, 0}, {1, 1}, {9, 9, 9}, 6, Raises::DivByZero, Raises::ErrorInput, true,
+       "zero weight and Nmax too long: the clamp meets the zero first"},
+      {{2, -3}, {1, 1}, {9, 9}, 6, Raises::ErrorInput, Raises::ErrorInput, true,
+       "a negative weight"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    IntList nmax = L(c.Nmax), x = L({8, 8});
+    expect_raises(c.Int, [&] { (void)solver.SolveMultiKnapsack(L(c.W), L(c.Vs), nmax, c.Wmax, x); });
+    EXPECT_EQ(V(nmax), c.Nmax);
+    EXPECT_EQ(V(x), (Ints{8, 8}));
+    expect_raises(c.Int, [&] { (void)solver.SolveMultiKnapsackEx(L(c.W), L(c.Vs), nmax, c.Wmax); });
+    EXPECT_EQ(V(nmax), c.Nmax);
+    if (!c.Doubles) continue;
+    DoubleList dw, dv;
+    for (const std::int32_t w : c.W) dw.Add(w);
+    for (const std::int32_t v : c.Vs) dv.Add(v);
+    expect_raises(c.Double, [&] {
+      (void)solver.SolveMultiKnapsackExhaustive(dw, dv, nmax, c.Wmax, x);
+    });
+    EXPECT_EQ(V(nmax), c.Nmax);
+    EXPECT_EQ(V(x), (Ints{8, 8}));
+  }
+
+  // Double form only: a NaN quotient (infinite capacity over an infinite
+  // weight), with Nmax longer than W after it.
+  const double inf = std::numeric_limits<double>::infinity();
+  IntList nmax = L({4, 4, 4}), x = L({8});
+  expect_raises(Raises::InvalidOp, [&] {
+    (void)solver.SolveMultiKnapsackExhaustive(DoubleList{1.0, inf}, DoubleList{1, 1}, nmax, inf, x);
+  });
+  expect_raises(Raises::OutOfRange, [&] {
+    (void)solver.SolveMultiKnapsackExhaustive(DoubleList{1.0, 2.0}, DoubleList{1, 1}, nmax, 9.0, x);
+  });
+  EXPECT_EQ(V(nmax), (Ints{4, 4, 4}));
+  EXPECT_EQ(V(x), (Ints{8}));
+}
+
+TEST(BoundedForms, SuccessfulCallsClampNmaxInPlace) {
+  // The clamp still lands in the caller's list, and a list passed as both
+  // Nmax and W (or V) is read as clamped by the expansion, as an in-place
+  // clamp before it would.
+  TKnapsackSolver solver;
+  IntList nmax = L({100, 100}), x;
+  EXPECT_EQ(solver.SolveMultiKnapsack(L({2, 3}), L({4, 5}), nmax, 10, x), 20);
+  EXPECT_EQ(V(nmax), (Ints{5, 3}));
+  EXPECT_EQ(V(x), (Ints{5, 0}));
+  nmax = L({100, 100});
+  EXPECT_EQ(solver.SolveMultiKnapsackEx(L({2, 3}), L({4, 5}), nmax, 10)->Count(), 5);
+  EXPECT_EQ(V(nmax), (Ints{5, 3}));
+
+  // W = Nmax = [2, 3], Wmax 7: clamped to [2, 2]; the expansion then sees
+  // weights [2, 2]: parts 1+1 of item 0 (weights 2, 2) and 1+1 of item 1.
+  IntList both = L({2, 3});
+  EXPECT_EQ(solver.SolveMultiKnapsack(both, L({3, 5}), both, 7, x), 13);
+  EXPECT_EQ(V(x), (Ints{1, 2}));
+  EXPECT_EQ(V(both), (Ints{2, 2}));
+  IntList nv = L({3, 4});  // V = Nmax = [3, 4]: clamped to [3, 2], read as values
+  EXPECT_EQ(solver.SolveMultiKnapsack(L({2, 3}), nv, nv, 7, x), 9);
+  EXPECT_EQ(V(nv), (Ints{3, 2}));
+  EXPECT_EQ(V(x), (Ints{3, 0}));
+}
+
+TEST(BoundedForms, ReductionMatchesTheFullTable) {
+  // The bounded integer forms reduce to the 0/1 table; written out here
+  // with the full table, their counts and per-prefix results must be the
+  // same bit for bit (ties included: the binary parts of one item tie).
+  std::mt19937 gen(1516);
+  TKnapsackSolver solver;
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    const auto n = static_cast<std::size_t>(1 + gen() % 8);
+    Ints w(n), v(n), limit(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = static_cast<std::int32_t>(1 + gen() % 12);
+      v[i] = static_cast<std::int32_t>(gen() % 6);
+      limit[i] = static_cast<std::int32_t>(gen() % 12) - 2;
+    }
+    const auto wmax = static_cast<std::int32_t>(1 + gen() % 150);
+    // Clamp, split into binary parts and expand, written out plainly.
+    Ints clamped(n), ew, ev, part, owner, last;
+    for (std::size_t i = 0; i < n; ++i) {
+      clamped[i] = std::max(1, std::min(limit[i], wmax / w[i]));
+      std::int32_t rest = clamped[i];
+      const auto add_part = [&](std::int32_t AParts) {
+        ew.push_back(w[i] * AParts);
+        ev.push_back(v[i] * AParts);
+        part.push_back(AParts);
+        owner.push_back(static_cast<std::int32_t>(i));
+      };
+      for (std::int32_t k = 1; k <= rest; k *= 2) {
+        add_part(k);
+        rest -= k;
+      }
+      if (rest > 0) add_part(rest);
+      last.push_back(static_cast<std::int32_t>(ew.size()) - 1);
+    }
+    const std::vector<Ints> t = ref_table(ew, ev, wmax);
+    const auto counts = [&](const Ints& AFlags, std::size_t AEnd) {
+      Ints c(n, 0);
+      for (std::size_t j = 0; j < AEnd; ++j) {
+        if (AFlags[j] == 1) c[static_cast<std::size_t>(owner[j])] += part[j];
+      }
+      return c;
+    };
+
+    IntList nmax = L(limit), x;
+    EXPECT_EQ(solver.SolveMultiKnapsack(L(w), L(v), nmax, wmax, x), t.back()[static_cast<std::size_t>(wmax)]);
+    EXPECT_EQ(V(nmax), clamped);
+    EXPECT_EQ(V(x), counts(ref_backtrack(t, ew, ew.size() - 1, wmax), ew.size()));
+
+    IntList nmax2 = L(limit);
+    const auto ex = solver.SolveMultiKnapsackEx(L(w), L(v), nmax2, wmax);
+    ASSERT_EQ(ex->Count(), static_cast<std::int32_t>(ew.size()));
+    for (std::size_t e = 0; e < ew.size(); ++e) {
+      const Ints flags = ref_backtrack(t, ew, e, wmax);
+      const bool per_item =
+          std::find(last.begin(), last.end(), static_cast<std::int32_t>(e)) != last.end();
+      const auto& entry = *(*ex)[static_cast<std::int32_t>(e)];
+      EXPECT_EQ(entry.MaxValue, t[e][static_cast<std::size_t>(wmax)]) << e;
+      EXPECT_EQ(V(entry.Xout), per_item ? counts(flags, e + 1) : flags) << e;
+    }
+  }
 }
 
 TEST(SolveMultiKnapsack, OracleAgainstBruteForce) {
@@ -740,8 +1022,11 @@ TEST(KnapsackTables, TableBeyondMemoryIsABadAllocBeforeAnythingIsWritten) {
   TKnapsackSolver solver;
   IntList x = L({3});
   const std::int32_t big = std::numeric_limits<std::int32_t>::max();
-  EXPECT_THROW((void)TKnapsackSolver::SolveKnapsackDyn(w, v, big, x), std::bad_alloc);
-  EXPECT_THROW((void)solver.SolveKnapsackEx(w, v, big), std::bad_alloc);
+  // The 0/1 table keeps one bit per cell: 2^21 x 2^31 bits (2^49 bytes) is
+  // beyond a 48-bit address space whatever the system's overcommit policy.
+  const IntList w01 = L(Ints(std::size_t{1} << 21, 1));
+  EXPECT_THROW((void)TKnapsackSolver::SolveKnapsackDyn(w01, w01, big, x), std::bad_alloc);
+  EXPECT_THROW((void)solver.SolveKnapsackEx(w01, w01, big), std::bad_alloc);
   EXPECT_THROW((void)solver.SolveInfiniteKnapsack(w, v, big, x), std::bad_alloc);
   EXPECT_EQ(V(x), (Ints{3}));
 }

@@ -97,7 +97,8 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
   /// Best value and selection of every prefix 0..i of the items: one result
   /// per item, each Xout with n flags (items after i are 0). Counts of W and
   /// V differ or Wmax < 0: "Error Input". n = 0: an empty list.
-  /// O(n * (Wmax+1)) time and memory for the table, plus n^2 for results.
+  /// O(n * (Wmax+1)) time; the table takes Wmax+1 values plus one bit per
+  /// cell, the results n^2 entries.
   [[nodiscard]] std::unique_ptr<TKnapsackResultList> SolveKnapsackEx(
       const rtl::TList<std::int32_t>& W, const rtl::TList<std::int32_t>& V,
       std::int32_t Wmax) const;
@@ -106,9 +107,10 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
   /// place to max(1, min(Nmax[i], Wmax div W[i])) and stays so; each limit
   /// is split into binary parts solved as 0/1 items by SolveKnapsack; Xout
   /// receives one count per item of W. W empty or Wmax <= 0: returns 0,
-  /// nothing written. A zero weight raises rtl::EDivByZero while clamping
-  /// (earlier entries already clamped); Nmax longer than W or V raises
-  /// rtl::EArgumentOutOfRangeException.
+  /// nothing written. A zero weight raises rtl::EDivByZero, Nmax longer than
+  /// W or V rtl::EArgumentOutOfRangeException; every check (and the table's
+  /// allocation) comes before Nmax is written, so a call that raises leaves
+  /// Nmax and Xout as they were.
   std::int32_t SolveMultiKnapsack(const rtl::TList<std::int32_t>& W,
                                   const rtl::TList<std::int32_t>& V,
                                   rtl::TList<std::int32_t>& Nmax, std::int32_t Wmax,
@@ -118,8 +120,9 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
   /// SolveKnapsackEx: one result per expanded item. The result at the last
   /// part of item i holds the best value over items 0..i and per-item counts
   /// (one per item of W); the others keep 0/1 flags over the expanded items.
-  /// W empty: null. Wmax < 0 or a negative weight: "Error Input" before Nmax
-  /// changes. Clamping and its errors as in SolveMultiKnapsack.
+  /// W empty: null. Wmax < 0 or a negative weight: "Error Input". Clamping
+  /// and its errors as in SolveMultiKnapsack; a call that raises leaves Nmax
+  /// as it was.
   [[nodiscard]] std::unique_ptr<TKnapsackResultList> SolveMultiKnapsackEx(
       const rtl::TList<std::int32_t>& W, const rtl::TList<std::int32_t>& V,
       rtl::TList<std::int32_t>& Nmax, std::int32_t Wmax) const;
@@ -128,8 +131,10 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
   /// SolveKnapsackExhaustive). Nmax is clamped in place to
   /// max(1, min(Nmax[i], ceil(Wmax / W[i]))). W empty: returns 0.0, nothing
   /// written. A weight that is zero, negative or NaN: "Error Input"; a NaN
-  /// quotient Wmax / W[i]: rtl::EInvalidOp; both before Nmax changes. More
-  /// than 40 expanded items: returns -3.4028234663852886e38, Xout all 0.
+  /// quotient Wmax / W[i]: rtl::EInvalidOp; Nmax longer than W or V:
+  /// rtl::EArgumentOutOfRangeException. A call that raises leaves Nmax and
+  /// Xout as they were. More than 40 expanded items: returns
+  /// -3.4028234663852886e38, Xout all 0.
   double SolveMultiKnapsackExhaustive(const rtl::TList<double>& W, const rtl::TList<double>& V,
                                       rtl::TList<std::int32_t>& Nmax, double Wmax,
                                       rtl::TList<std::int32_t>& Xout) const;
@@ -150,7 +155,9 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
                                                 std::int32_t Wmax,
                                                 rtl::TList<std::int32_t>& Xout) const;
 
-  /// 0/1 knapsack by a full n x (Wmax+1) table. Counts of W and V differ:
+  /// 0/1 knapsack by dynamic programming over capacities 0..Wmax, O(n *
+  /// (Wmax+1)) time; memory Wmax+1 values plus one bit per table cell (the
+  /// read-back needs only whether each cell changed). Counts of W and V differ:
   /// "Error Input" (checked first). n = 0 or Wmax <= 0: returns 0, Xout
   /// untouched. Otherwise Xout gets n flags; among optimal selections later
   /// items are left out (an item i >= 1 is taken only when it strictly
