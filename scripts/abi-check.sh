@@ -38,7 +38,7 @@ for lib in $abi_libs; do
   fi
   added=$(abidiff --suppressions abi/std.suppr "$base" "$fresh")
   if [ -n "$added" ]; then
-    echo "$added" | sed -n '/^[0-9]* Added \(function\|variable\)/,$p; /Added.*symbol/,$p' | sort -u | sed 's/^/  /'
+    echo "$added" | sed 's/^/  /'
     echo "ok: abi $soname: no removed or changed symbols; added symbols above (scripts/abi-update.sh records them)"
   else
     echo "ok: abi $soname: identical to $base"
