@@ -37,6 +37,22 @@ else
   echo "bench build: FAILED"
   failed=$((failed + 1))
 fi
+# Release checks on the default build: the Debian packages (built, their
+# control fields checked, a downstream project built against them unpacked)
+# and the binary interface against the committed baseline in abi/.
+# Each script prints one "ok:"/"FAILED:" line per check.
+for stage in package-check abi-check; do
+  echo "=== ${stage%-check} ==="
+  set +e
+  bash "scripts/$stage.sh" | tee "$log"
+  rc=${PIPESTATUS[0]}
+  set -e
+  ok=$(grep -c '^ok: ' "$log" || true)
+  bad=$(grep -c '^FAILED: ' "$log" || true)
+  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then bad=1; fi
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+done
 fuzz_seconds=${QORVAN_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" != 0 ]; then
   echo "=== fuzz (${fuzz_seconds}s per target) ==="

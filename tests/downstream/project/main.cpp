@@ -1,4 +1,5 @@
 // Built outside the library's tree against the installed package.
+#include <cstdint>
 #include <cstdio>
 
 #include "qorvan/CADUtils.hpp"
@@ -15,6 +16,13 @@ int main() {
     throw qorvan::CADUtils::EParamError(qorvan::messages::MaxEmpty);
   } catch (const qorvan::rtl::Exception& e) {
     caught = e.Message() == qorvan::messages::MaxEmpty;
+  }
+  // Raised inside the library, caught here by its exported class.
+  try {
+    (void)TMathUtils::Max(qorvan::rtl::TList<std::int32_t>());
+    caught = 0;
+  } catch (const qorvan::CADUtils::EParamError& e) {
+    caught = caught && e.Message() == qorvan::messages::MaxEmpty;
   }
   Finalize();
   std::printf("downstream: %s\n", ok && caught ? "ok" : "FAILED");

@@ -1,0 +1,57 @@
+# Binary packages of the installed tree, made with CPack from a configured
+# build directory (`cpack -G DEB` there). Included from the install block of
+# the top-level CMakeLists.txt; each platform sets its own generator below.
+
+set(CPACK_PACKAGE_NAME qorvan)
+set(CPACK_PACKAGE_VENDOR "qorvan")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(QORVAN_PACKAGE_MAINTAINER "qorvan maintainers <maintainers@qorvan.invalid>"
+  CACHE STRING "Maintainer field of the binary packages")
+set(CPACK_PACKAGE_CONTACT "${QORVAN_PACKAGE_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_COMPONENT_RUNTIME_DISPLAY_NAME "Shared libraries")
+set(CPACK_COMPONENT_DEVELOPMENT_DISPLAY_NAME "Headers and build files")
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # Debian: a runtime package named after the SONAME and a development
+  # package. A host that only loads the module needs libqorvan1 alone, and a
+  # release with a new SONAME (libqorvan2) installs beside it, so hosts linked
+  # against libqorvan.so.1 keep working until they are rebuilt.
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME "libqorvan${PROJECT_VERSION_MAJOR}")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "libqorvan-dev")
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The first line is the synopsis; CPack indents the rest.
+  set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+"general-purpose algorithms for CAD hosts (shared libraries)
+libqorvan.so.${PROJECT_VERSION_MAJOR} and its base library libtavrin.so.${PROJECT_VERSION_MAJOR}, which CAD host
+applications load as a module: tolerance-aware comparisons, exact decimal
+formatting of doubles, directed graphs and strongly connected components,
+knapsack solvers, size-balanced trees and a Fibonacci heap.")
+  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+"general-purpose algorithms for CAD hosts (development files)
+Headers, the unversioned library links, the CMake package for
+find_package(qorvan) and the pkg-config file, for building hosts against
+libqorvan.so.${PROJECT_VERSION_MAJOR}.")
+  # The libraries ship stripped; their debug information goes into
+  # libqorvan${PROJECT_VERSION_MAJOR}-dbgsym, found by build id.
+  set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
+  # Depends of the runtime package computed by dpkg-shlibdeps from the
+  # libraries' real needs; the development package depends on the runtime
+  # package of exactly this version.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+  # A shlibs file and the ldconfig trigger in the runtime package, so that
+  # packages built against it get a versioned dependency on libqorvan1.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+endif()
+
+include(CPack)

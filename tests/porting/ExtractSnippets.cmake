@@ -1,0 +1,71 @@
+# cmake -DGUIDE=<porting.md> -DOUT=<snippets.inc> -DWINDOWS_OUT=<file.cpp> -P ExtractSnippets.cmake
+#
+# Writes every "after" snippet of the porting guide into compilable C++:
+#   ```cpp after                each becomes a function run by the test;
+#   ```cpp after compile-only   compiled but not run (it describes a
+#                               behaviour that only a later release has, or
+#                               that takes too long to run in a test);
+#   ```cpp after windows        compiled for Windows only, into WINDOWS_OUT.
+# Each body is preceded by a #line directive, so a compiler error points at
+# the guide's own line. A fence with "after" and an unknown word, or a
+# snippet that is never closed, stops the build.
+cmake_minimum_required(VERSION 3.25)
+file(READ "${GUIDE}" text)
+set(fence "```cpp after")
+set(out "// Generated from ${GUIDE}; do not edit.\n")
+set(table "")
+set(win "// Generated from ${GUIDE}; do not edit.\n#include \"WindowsPrelude.hpp\"\n")
+set(count 0)
+set(windows_count 0)
+set(line 1)
+while(TRUE)
+  string(FIND "${text}" "\n${fence}" at)
+  if(at EQUAL -1)
+    break()
+  endif()
+  # Count the lines up to the fence line.
+  string(SUBSTRING "${text}" 0 ${at} before)
+  string(REGEX MATCHALL "\n" newlines "${before}")
+  list(LENGTH newlines n)
+  math(EXPR line "${line} + ${n} + 1")
+  string(LENGTH "\n${fence}" fence_length)
+  math(EXPR rest_start "${at} + ${fence_length}")
+  string(SUBSTRING "${text}" ${rest_start} -1 text)
+  # The rest of the fence line: the snippet's kind.
+  string(FIND "${text}" "\n" eol)
+  string(SUBSTRING "${text}" 0 ${eol} kind)
+  string(STRIP "${kind}" kind)
+  math(EXPR body_start "${eol} + 1")
+  string(SUBSTRING "${text}" ${body_start} -1 text)
+  string(FIND "${text}" "\n```" close)
+  if(close EQUAL -1)
+    message(FATAL_ERROR "${GUIDE}:${line}: snippet not closed")
+  endif()
+  string(SUBSTRING "${text}" 0 ${close} body)
+  string(SUBSTRING "${text}" ${close} -1 text)
+  math(EXPR body_line "${line} + 1")
+  string(REGEX MATCHALL "\n" body_newlines "${body}")
+  list(LENGTH body_newlines body_lines)
+  math(EXPR line "${line} + ${body_lines}")
+  if(kind STREQUAL "" OR kind STREQUAL "compile-only")
+    math(EXPR count "${count} + 1")
+    string(APPEND out "static void snippet_${count}() {\n#line ${body_line} \"${GUIDE}\"\n${body}\n}\n")
+    if(kind STREQUAL "")
+      set(run true)
+    else()
+      set(run false)
+    endif()
+    string(APPEND table "    {${body_line}, ${run}, &snippet_${count}},\n")
+  elseif(kind STREQUAL "windows")
+    math(EXPR windows_count "${windows_count} + 1")
+    string(APPEND win "void windows_snippet_${windows_count}() {\n#line ${body_line} \"${GUIDE}\"\n${body}\n}\n")
+  else()
+    message(FATAL_ERROR "${GUIDE}:${line}: unknown snippet kind '${kind}'")
+  endif()
+endwhile()
+if(count EQUAL 0)
+  message(FATAL_ERROR "${GUIDE}: no snippets found")
+endif()
+string(APPEND out "static const Snippet kSnippets[] = {\n${table}};\n")
+file(WRITE "${OUT}" "${out}")
+file(WRITE "${WINDOWS_OUT}" "${win}")
