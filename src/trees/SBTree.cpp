@@ -15,6 +15,10 @@
 
 namespace qorvan::TreeAlgorithm {
 
+// The stale-parent flag sits in the padding after Size: a node is the vtable
+// pointer, three links and Size, no more.
+static_assert(sizeof(void*) != 8 || sizeof(TSBTree) == 5 * sizeof(void*));
+
 namespace {
 
 using Ops = detail::SBTreeOps<TSBTree>;

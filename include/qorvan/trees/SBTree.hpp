@@ -48,17 +48,19 @@ class QORVAN_API TSBTree : public rtl::TObject {
 
   /// Number of nodes in the subtree headed by this node, itself included.
   std::int32_t Size = 1;
-  /// Parent node; null at the root. `Delete` leaves it naming the former
-  /// parent.
-  TSBTree* Parent = nullptr;
 
  private:
   // Set by Delete while Parent still names the former parent, cleared when
   // the library links the node again: the insertion check then never reads
-  // a former parent that the caller may have freed.
+  // a former parent that the caller may have freed. Placed beside Size, in
+  // the padding before Parent, so a node is no larger for it.
   bool FParentStale = false;
 
  public:
+  /// Parent node; null at the root. `Delete` leaves it naming the former
+  /// parent.
+  TSBTree* Parent = nullptr;
+
   /// Left child, or null.
   [[nodiscard]] TSBTree* LeftChild() noexcept { return FLeft; }
   /// Left child, or null.
