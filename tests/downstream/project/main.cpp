@@ -1,5 +1,8 @@
-// Built outside the library's tree against the installed package.
+// Built outside the library's tree against the installed package. It calls
+// the library, and catches an EParamError that the library raises (thrown
+// inside libqorvan.so / qorvan.dll, caught here by its exact class).
 #include <cstdio>
+#include <string>
 
 #include "qorvan/CADUtils.hpp"
 #include "qorvan/Package.hpp"
@@ -10,11 +13,13 @@ int main() {
   const bool ok = TMathUtils::CompareFloat(1.0, 2.0, 1.0) == -1 &&
                   TMathUtils::FloatEquals(1.0, 2.0, 1.0) &&
                   qorvan::CADUtils::TDoubleFormatter::Pow2() != nullptr;
-  int caught = 0;
+  bool caught = false;
   try {
-    throw qorvan::CADUtils::EParamError(qorvan::messages::MaxEmpty);
-  } catch (const qorvan::rtl::Exception& e) {
-    caught = e.Message() == qorvan::messages::MaxEmpty;
+    const qorvan::rtl::TList<std::int32_t> empty;
+    static_cast<void>(TMathUtils::Max(empty));
+  } catch (const qorvan::CADUtils::EParamError& e) {
+    caught = e.Message() == qorvan::messages::MaxEmpty &&
+             std::string(e.what()) == qorvan::messages::MaxEmpty;
   }
   Finalize();
   std::printf("downstream: %s\n", ok && caught ? "ok" : "FAILED");
