@@ -2,7 +2,7 @@
 # Runs a Windows program under wine64, headless and quiet, in a scratch
 # prefix (QORVAN_WINEPREFIX, default build/wineprefix of this tree). The
 # prefix is made on first use, under a lock, so parallel test processes
-# never race to create it.
+# never race to create it. "wine-run.sh --prefix-only" just makes it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${QORVAN_WINEPREFIX:-$here/build/wineprefix}
@@ -22,4 +22,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+[ "${1:-}" = --prefix-only ] && exit 0
 exec "$wine" "$@"

@@ -66,9 +66,10 @@ Knapsack01Table::Knapsack01Table(const std::int32_t* AW, const std::int32_t* AV,
                                  std::int32_t ACount, std::int32_t AWmax)
     : FCols(static_cast<std::size_t>(AWmax) + 1),
       // Every cell is written exactly once below, so the block is left
-      // uninitialised: zeroing it first would double the memory traffic.
-      FCells(std::make_unique_for_overwrite<std::int32_t[]>(
-          knapsack_table_cells(ACount, std::int64_t{AWmax} + 1))) {
+      // uninitialised (default-initialised new[], as make_unique_for_overwrite
+      // does, which libc++ 14 lacks): zeroing it first would double the
+      // memory traffic.
+      FCells(new std::int32_t[knapsack_table_cells(ACount, std::int64_t{AWmax} + 1)]) {
   const std::size_t cols = FCols;
   std::int32_t* row = FCells.get();
   const auto w0 = static_cast<std::size_t>(AW[0]);
