@@ -17,9 +17,15 @@ endif()
 set(QORVAN_RUNTIME_DLLS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   foreach(_dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    # Where the compiler keeps it (Debian's cross compiler), else beside the
+    # compiler itself (a native MinGW-w64 installation such as MSYS2's).
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
       OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${_path}" OR NOT EXISTS "${_path}")
+      get_filename_component(_compiler_dir "${CMAKE_CXX_COMPILER}" DIRECTORY)
+      set(_path "${_compiler_dir}/${_dll}")
+    endif()
+    if(NOT EXISTS "${_path}")
       message(FATAL_ERROR "C++ runtime DLL ${_dll} not found by ${CMAKE_CXX_COMPILER}")
     endif()
     get_filename_component(_path "${_path}" REALPATH)

@@ -54,8 +54,9 @@ for preset in ${QORVAN_PLATFORMS-libcxx windows}; do
       ;;
   esac
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs" | tee "$log" || true
+  # No terminal input for the programs (Wine would attach it).
+  cmake --build --preset "$preset" -j "$jobs" </dev/null
+  ctest --preset "$preset" -j "$jobs" </dev/null | tee "$log" || true
   total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
   bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
   if [ -z "$total" ]; then

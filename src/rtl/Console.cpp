@@ -69,7 +69,8 @@ void write_and_check(std::string_view AText, bool ALineEnd) {
   {
     const StreamLock lock(stdout);
     errno = 0;
-    ok = std::fwrite(AText.data(), 1, AText.size(), stdout) == AText.size();
+    // An empty view may carry a null pointer, which fwrite must not get.
+    ok = AText.empty() || std::fwrite(AText.data(), 1, AText.size(), stdout) == AText.size();
     if (ok && ALineEnd) ok = std::fputc('\n', stdout) != EOF;
     if (ok) ok = std::fflush(stdout) == 0;
     code = errno != 0 ? errno : kDiskFull;
