@@ -47,9 +47,8 @@ for preset in ${QORVAN_PLATFORMS-libcxx windows}; do
       bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest
       stop_wine
       rm -rf "$wine_prefix" "$wine_prefix.lock"
+      # Makes the prefix and starts the server the test programs share.
       QORVAN_WINEPREFIX="$wine_prefix" cmake/wine-run.sh --prefix-only
-      # One server for the whole run instead of one per test program.
-      WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -p
       trap 'stop_wine; rm -f "$log"' EXIT
       ;;
   esac
