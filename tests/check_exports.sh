@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails if the shared library exports a symbol outside the qorvan namespace
-# and the C entry points, or lacks an entry point or the type information of
-# an exception class (which hosts need to catch it across the boundary).
+# and the C entry points, or lacks an entry point, the type information of
+# an exception class (which hosts need to catch it across the boundary) or
+# the explicit template instances that hosts use instead of their own copy.
 #
 # ELF (libqorvan.so): the dynamic symbol table. Weak and unique
 # instantiations of standard-library templates are let through: libstdc++
@@ -55,7 +56,11 @@ for sym in QorvanModuleEntry Initialize Finalize GetPackageInfoTable GetPackageI
            "typeinfo for qorvan::rtl::EConvertError" \
            "typeinfo for qorvan::CADUtils::EBaseUtilsError" \
            "typeinfo for qorvan::CADUtils::EParamError" \
-           "typeinfo for qorvan::Container::ELinkedList"; do
+           "typeinfo for qorvan::Container::ELinkedList" \
+           "qorvan::CycleFinder::TDirectedGraph<int>::AddEdge(int, int)" \
+           "typeinfo for qorvan::CycleFinder::TDirectedGraph<int>" \
+           "typeinfo for qorvan::Container::TListExt<int>" \
+           "typeinfo for qorvan::Container::TListExt<double>"; do
   printf '%s\n' "$names" | grep -Fx "$sym" >/dev/null || { echo "missing $sym"; exit 1; }
 done
 echo "exports ok"
