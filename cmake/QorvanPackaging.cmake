@@ -52,6 +52,12 @@ libqorvan.so.${PROJECT_VERSION_MAJOR}.")
   # packages built against it get a versioned dependency on libqorvan1.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+elseif(WIN32)
+  # The Windows prefix as one .zip: DLLs and the C++ runtime in bin/, import
+  # libraries and the CMake package in lib/, headers in include/.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME qorvan-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 endif()
 
 include(CPack)

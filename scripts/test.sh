@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Every test: the normal build, the address+undefined sanitizer build and the
-# thread sanitizer build, each run with CTest, then the benchmark build, then
-# every fuzz target for a few seconds. QORVAN_PRESETS="default asan" narrows the builds;
-# QORVAN_FUZZ_SECONDS sets the fuzzing time per target (0 skips it).
+# thread sanitizer build, each run with CTest, then the same suite built with
+# Clang and libc++ and as a Windows DLL run under Wine, then the benchmark
+# build, then every fuzz target for a few seconds. QORVAN_PRESETS="default asan"
+# narrows the builds; QORVAN_PLATFORMS="libcxx" narrows the platform builds
+# ("" skips them); QORVAN_FUZZ_SECONDS sets the fuzzing time per target (0
+# skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,12 +22,50 @@ for preset in $presets; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs" | tee "$log"
+  ctest --preset "$preset" -j "$jobs" | tee "$log" || true
   # "100% tests passed, 0 tests failed out of 96"
   total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
   bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
   passed=$((passed + ${total:-0} - ${bad:-0}))
   failed=$((failed + ${bad:-0}))
+done
+# Other platforms, one optimised build each: Clang with libc++, and the
+# Windows DLL cross-built with MinGW-w64 whose whole suite (the downstream
+# program built against the CPack archive included) runs under wine64 in a
+# scratch prefix made once per run.
+wine_prefix="$PWD/build/wineprefix"
+stop_wine() {
+  if [ -x /usr/lib/wine/wineserver ] && [ -d "$wine_prefix" ]; then
+    WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  fi
+}
+for preset in ${QORVAN_PLATFORMS-libcxx windows}; do
+  echo "=== $preset ==="
+  case "$preset" in
+    libcxx) bash scripts/setup.sh clang libc++-dev libc++abi-dev googletest ;;
+    windows)
+      bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest
+      stop_wine
+      rm -rf "$wine_prefix" "$wine_prefix.lock"
+      # Makes the prefix and starts the server the test programs share.
+      QORVAN_WINEPREFIX="$wine_prefix" cmake/wine-run.sh --prefix-only
+      trap 'stop_wine; rm -f "$log"' EXIT
+      ;;
+  esac
+  cmake --preset "$preset" >/dev/null
+  # No terminal input for the programs (Wine would attach it).
+  cmake --build --preset "$preset" -j "$jobs" </dev/null
+  ctest --preset "$preset" -j "$jobs" </dev/null | tee "$log" || true
+  total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  if [ -z "$total" ]; then
+    echo "$preset: CTest gave no summary"
+    failed=$((failed + 1))
+  else
+    passed=$((passed + total - ${bad:-0}))
+    failed=$((failed + ${bad:-0}))
+  fi
+  if [ "$preset" = windows ]; then stop_wine; fi
 done
 # The benchmarks are built (not run: speed is measured by bench/run.sh), so
 # the optimised build with its peers stays sound.

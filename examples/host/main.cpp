@@ -1,23 +1,100 @@
 // A host that loads qorvan at run time the way a CAD application does:
-// dlopen, module entry (attach), Initialize, work, Finalize, module entry
-// (detach), dlclose. Usage: qorvan_host <libqorvan.so> <work module>
+// load, module entry (attach), Initialize, work, Finalize, module entry
+// (detach), unload. On Linux it uses dlopen/dlsym/dlclose, on Windows
+// LoadLibraryW/GetProcAddress/FreeLibrary, and checks with GetModuleHandleW
+// that the module left the process.
+// Usage: qorvan_host <libqorvan.so | qorvan.dll> <work module>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "qorvan/Package.hpp"
 
 namespace {
 
+#ifdef _WIN32
+using Module = HMODULE;
+
+std::wstring widen(const char* AText) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, AText, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, AText, -1, out.data(), n);
+  out.resize(static_cast<std::size_t>(n - 1));
+  return out;
+}
+
+std::string load_error() {
+  return "Windows error " + std::to_string(GetLastError());
+}
+
+// LoadLibraryW of the full path; the altered search path lets the loader
+// find the module's own dependencies (tavrin.dll) in the module's folder.
+Module load(const char* APath, bool) {
+  return LoadLibraryExW(widen(APath).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void unload(Module AModule) { FreeLibrary(AModule); }
+
 template <typename Fn>
-Fn lookup(void* AHandle, const char* AName) {
-  void* const sym = dlsym(AHandle, AName);
+Fn find_symbol(Module AModule, const char* AName) {
+  const FARPROC proc = GetProcAddress(AModule, AName);
+  // Through the generic function pointer type, which any function pointer
+  // converts to and back from.
+  return proc == nullptr ? nullptr : reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
+// The loader knows a module by its file name.
+bool still_loaded(const char* APath) {
+  std::wstring name = widen(APath);
+  const std::size_t slash = name.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  return GetModuleHandleW(name.c_str()) != nullptr;
+}
+#else
+using Module = void*;
+
+std::string load_error() {
+  const char* const text = dlerror();
+  return text != nullptr ? text : "unknown error";
+}
+
+Module load(const char* APath, bool AGlobal) {
+  return dlopen(APath, RTLD_NOW | (AGlobal ? RTLD_GLOBAL : RTLD_LOCAL));
+}
+
+void unload(Module AModule) { dlclose(AModule); }
+
+template <typename Fn>
+Fn find_symbol(Module AModule, const char* AName) {
+  return reinterpret_cast<Fn>(dlsym(AModule, AName));
+}
+
+bool still_loaded(const char* APath) {
+  return dlopen(APath, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+}
+#endif
+
+template <typename Fn>
+Fn lookup(Module AModule, const char* AName) {
+  const Fn sym = find_symbol<Fn>(AModule, AName);
   if (sym == nullptr) {
     std::printf("FAILED: %s not exported\n", AName);
     std::exit(1);
   }
-  return reinterpret_cast<Fn>(sym);
+  return sym;
 }
 
 void print_nesting(int32_t (*ANesting)(int32_t), const QorvanPackageInfo* AInfo) {
@@ -35,9 +112,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <libqorvan.so> <work module>\n", argv[0]);
     return 2;
   }
-  void* const lib = dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
+  const Module lib = load(argv[1], true);
   if (lib == nullptr) {
-    std::printf("FAILED: dlopen: %s\n", dlerror());
+    std::printf("FAILED: loading %s: %s\n", argv[1], load_error().c_str());
     return 1;
   }
   std::printf("host: loaded %s\n", argv[1]);
@@ -64,14 +141,14 @@ int main(int argc, char** argv) {
   std::printf("host: Initialize (start-up in table order)\n");
   print_nesting(nesting, info);
 
-  void* const work = dlopen(argv[2], RTLD_NOW);
+  const Module work = load(argv[2], false);
   if (work == nullptr) {
-    std::printf("FAILED: dlopen work module: %s\n", dlerror());
+    std::printf("FAILED: loading work module: %s\n", load_error().c_str());
     return 1;
   }
   const auto run = lookup<int (*)()>(work, "qorvan_host_work");
   const int failures = run();
-  dlclose(work);
+  unload(work);
 
   initialize();
   std::printf("host: Initialize again (nested: no work)\n");
@@ -85,10 +162,10 @@ int main(int argc, char** argv) {
 
   std::printf("host: module entry(detach) = %d\n", entry(lib, QORVAN_PROCESS_DETACH));
   if (table_of() != table) std::printf("FAILED: unit table moved\n");
-  dlclose(lib);
-  const bool unloaded = dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD) == nullptr;
+  unload(lib);
+  const bool unloaded = !still_loaded(argv[1]);
   std::printf("host: unloaded: %s\n", unloaded ? "yes" : "no (still referenced)");
-  if (!unloaded) std::printf("FAILED: libqorvan.so stayed loaded after dlclose\n");
+  if (!unloaded) std::printf("FAILED: %s stayed loaded after unloading\n", argv[1]);
   if (failures != 0) {
     std::printf("FAILED: %d checks in the work module\n", failures);
     return 1;

@@ -19,7 +19,13 @@ void section(const std::string& ATitle) { std::printf("work: %s\n", ATitle.c_str
 
 }  // namespace host
 
-extern "C" __attribute__((visibility("default"))) int qorvan_host_work() {
+#ifdef _WIN32
+#define QORVAN_HOST_WORK_API __declspec(dllexport)
+#else
+#define QORVAN_HOST_WORK_API __attribute__((visibility("default")))
+#endif
+
+extern "C" QORVAN_HOST_WORK_API int qorvan_host_work() {
   host::work_frame();
   host::work_lists();
   host::work_knapsack();

@@ -24,7 +24,10 @@ void work_frame() {
 
   section("exceptions across the module boundary");
   try {
-    throw qorvan::CADUtils::EParamError(qorvan::messages::MeanEmpty);
+    // Raised inside the library, caught here through its base class.
+    const qorvan::rtl::TList<std::int32_t> empty;
+    static_cast<void>(TMathUtils::Mean(empty));
+    check(false, "Mean of an empty list raises");
   } catch (const qorvan::CADUtils::EBaseUtilsError& e) {
     check(std::string(e.what()) == qorvan::messages::MeanEmpty,
           std::string("caught EParamError: ") + e.what());

@@ -1,10 +1,13 @@
 #include "qorvan/rtl/Console.hpp"
 
-#include <stdio_ext.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
+
+#if !defined(_WIN32) && __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>  // __fpurge (glibc, musl)
+#define QORVAN_CONSOLE_FPURGE_EXT 1
+#endif
 
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Format.hpp"
@@ -23,20 +26,61 @@ constexpr int kDiskFull = 101;
   throw EInOutError(std::move(text), ACode);
 }
 
-void write_and_check(std::string_view AText, bool ALineEnd) {
-  flockfile(stdout);
-  errno = 0;
-  bool ok = fwrite_unlocked(AText.data(), 1, AText.size(), stdout) == AText.size();
-  if (ok && ALineEnd) ok = fputc_unlocked('\n', stdout) != EOF;
-  if (ok) ok = fflush_unlocked(stdout) == 0;
-  const int code = errno != 0 ? errno : kDiskFull;
-  if (!ok) {
-    // Leave the stream usable for the next call: drop what it could not
-    // deliver and clear its error flag.
-    __fpurge(stdout);
-    clearerr_unlocked(stdout);
+// Holds the stream's own (recursive) lock for one write, line end and
+// flush, so the three stay together with respect to other threads.
+class StreamLock {
+ public:
+  explicit StreamLock(std::FILE* AStream) : FStream(AStream) {
+#ifdef _WIN32
+    _lock_file(FStream);
+#else
+    flockfile(FStream);
+#endif
   }
-  funlockfile(stdout);
+  ~StreamLock() {
+#ifdef _WIN32
+    _unlock_file(FStream);
+#else
+    funlockfile(FStream);
+#endif
+  }
+  StreamLock(const StreamLock&) = delete;
+  StreamLock& operator=(const StreamLock&) = delete;
+
+ private:
+  std::FILE* FStream;
+};
+
+// Drops what a failed flush left in the stream's buffer. The Windows C
+// runtime empties the buffer on a failed flush by itself.
+void drop_pending(std::FILE* AStream) {
+#if defined(_WIN32)
+  static_cast<void>(AStream);
+#elif defined(QORVAN_CONSOLE_FPURGE_EXT)
+  __fpurge(AStream);
+#else
+  fpurge(AStream);
+#endif
+}
+
+void write_and_check(std::string_view AText, bool ALineEnd) {
+  bool ok = true;
+  int code = 0;
+  {
+    const StreamLock lock(stdout);
+    errno = 0;
+    // An empty view may carry a null pointer, which fwrite must not get.
+    ok = AText.empty() || std::fwrite(AText.data(), 1, AText.size(), stdout) == AText.size();
+    if (ok && ALineEnd) ok = std::fputc('\n', stdout) != EOF;
+    if (ok) ok = std::fflush(stdout) == 0;
+    code = errno != 0 ? errno : kDiskFull;
+    if (!ok) {
+      // Leave the stream usable for the next call: drop what it could not
+      // deliver and clear its error flag.
+      drop_pending(stdout);
+      std::clearerr(stdout);
+    }
+  }
   if (!ok) raise_io(code);
 }
 

@@ -1,6 +1,18 @@
 #include "qorvan/tavrin/Mondal.hpp"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "tavrin/Utf16.hpp"
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <memory>
@@ -26,9 +38,18 @@ SinkState& state() {
   return *s;
 }
 
+#ifdef _WIN32
+// The debugger's message channel takes UTF-16 text ending at its first
+// NUL; the whole text goes in one call.
+void default_sink(const std::string& AText) {
+  const std::u16string text = detail::Utf8ToUtf16(AText);
+  const std::wstring wide(text.begin(), text.end());
+  ::OutputDebugStringW(wide.c_str());
+}
+#else
 // One write(2) for the whole text, retried only for the part a signal or a
 // short write left over.
-void write_stderr(const std::string& AText) {
+void default_sink(const std::string& AText) {
   const char* p = AText.data();
   std::size_t left = AText.size();
   while (left > 0) {
@@ -41,6 +62,7 @@ void write_stderr(const std::string& AText) {
     left -= static_cast<std::size_t>(n);
   }
 }
+#endif
 
 }  // namespace
 
@@ -53,7 +75,7 @@ void OutputDebugStr(const std::string& AText) {
   if (sink) {
     (*sink)(AText);
   } else {
-    write_stderr(AText);
+    default_sink(AText);
   }
 }
 

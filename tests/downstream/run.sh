@@ -2,19 +2,53 @@
 # Installs the built library into a scratch prefix, then configures, builds
 # and runs a project outside the tree against it: once through
 # find_package(qorvan), once through pkg-config.
+#
+# For a cross build (QORVAN_DOWNSTREAM_TOOLCHAIN: the toolchain file,
+# QORVAN_DOWNSTREAM_EMULATOR: how to run its programs) the prefix is the
+# CPack .zip archive, unpacked: the project is cross-built against it with
+# find_package(qorvan) and run beside the archive's DLLs. pkg-config is used
+# for native builds only. QORVAN_DOWNSTREAM_CXX and QORVAN_DOWNSTREAM_CXX_FLAGS
+# select the compiler of a native build (e.g. clang++ -stdlib=libc++).
 set -euo pipefail
 build=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
+toolchain=${QORVAN_DOWNSTREAM_TOOLCHAIN:-}
+emulator=${QORVAN_DOWNSTREAM_EMULATOR:-}
+cxx=${QORVAN_DOWNSTREAM_CXX:-c++}
+cxxflags=${QORVAN_DOWNSTREAM_CXX_FLAGS:-}
 rm -rf "$work"
 mkdir -p "$work"
+if [ -n "$toolchain" ]; then
+  (cd "$work" && cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
+  zip=$(ls "$work"/package/*.zip)
+  mkdir -p "$work/unpacked"
+  (cd "$work/unpacked" && cmake -E tar xf "$zip")
+  prefix=$(ls -d "$work"/unpacked/*/)
+  prefix=${prefix%/}
+  for f in bin/qorvan.dll bin/tavrin.dll bin/libstdc++-6.dll lib/libqorvan.dll.a \
+           lib/libtavrin.dll.a include/qorvan/CADUtils.hpp include/qorvan/export.h \
+           lib/cmake/qorvan/qorvanConfig.cmake lib/cmake/qorvan/qorvanTargets.cmake; do
+    [ -f "$prefix/$f" ] || { echo "FAILED: $f missing from $(basename "$zip")"; exit 1; }
+  done
+  echo "archive: $(basename "$zip") holds the Windows prefix"
+  cmake -S "$here/project" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$work/build" >/dev/null
+  # The program finds qorvan.dll, tavrin.dll and the C++ runtime in the
+  # archive's bin/ (Wine's PATH for DLLs).
+  WINEPATH="$(printf 'Z:%s' "$prefix/bin" | tr / '\\')" $emulator "$work/build/downstream.exe"
+  exit 0
+fi
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-cmake -S "$here/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake -S "$here/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$cxxflags" >/dev/null
 cmake --build "$work/build" >/dev/null
 LD_LIBRARY_PATH="$work/prefix/lib" "$work/build/downstream"
 if command -v pkg-config >/dev/null; then
   flags=$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs qorvan)
   # shellcheck disable=SC2086
-  c++ "$here/project/main.cpp" $flags -o "$work/downstream-pc"
+  "$cxx" $cxxflags "$here/project/main.cpp" $flags -o "$work/downstream-pc"
   LD_LIBRARY_PATH="$work/prefix/lib" "$work/downstream-pc"
 fi

@@ -1017,6 +1017,10 @@ TEST(KnapsackTables, SizesAreComputedIn64Bits) {
 TEST(KnapsackTables, TableBeyondMemoryIsABadAllocBeforeAnythingIsWritten) {
   // Sanitizer allocators abort instead of throwing on such requests.
   if (QORVAN_KNAPSACK_HUGE_ALLOC_TEST == 0) GTEST_SKIP() << "sanitizer build";
+  if (QORVAN_KNAPSACK_HUGE_ALLOC_TEST == 2) {
+    GTEST_SKIP() << "under Wine, a request beyond the address space reserves memory "
+                    "page by page (tens of GB, minutes) before it fails";
+  }
   // 100000 x 2^31 cells: far beyond any address space.
   const IntList w = L(Ints(100000, 1)), v = L(Ints(100000, 1));
   TKnapsackSolver solver;

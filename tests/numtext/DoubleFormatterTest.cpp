@@ -483,7 +483,7 @@ TEST(DoubleFormatterLifecycle, ConcurrentFirstConstructionAndFormatting) {
   std::vector<std::vector<std::string>> seen(kThreads);
   std::atomic<int> ready{0};
   {
-    std::vector<std::jthread> threads;
+    std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         ready.fetch_add(1);
@@ -492,6 +492,7 @@ TEST(DoubleFormatterLifecycle, ConcurrentFirstConstructionAndFormatting) {
         for (const double v : values) seen[static_cast<std::size_t>(t)].push_back(f.FormatDoubleBySignificantDigits(v, 17 + t));
       });
     }
+    for (std::thread& th : threads) th.join();
   }
   EXPECT_EQ(TDoubleFormatter::Pow2()->Count(), 1025);
   EXPECT_EQ(TDoubleFormatter::Pow5()->Count(), 1077);

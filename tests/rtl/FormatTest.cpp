@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -432,6 +433,7 @@ TEST(TConsole, WritesReachTheStandardOutputDescriptor) {
     const StdoutRedirect redirect(::fileno(file));
     rtl::TConsole::Write("abc");
     rtl::TConsole::Write("");
+    rtl::TConsole::Write(std::string_view{});  // null data, no text
     rtl::TConsole::WriteLn("\u4E2D");
     rtl::TConsole::WriteLn("");
     std::printf("after");  // C stdio keeps the order

@@ -1,6 +1,9 @@
-// Built outside the library's tree against the installed package.
+// Built outside the library's tree against the installed package. It calls
+// the library, and catches an EParamError that the library raises (thrown
+// inside libqorvan.so / qorvan.dll, caught here by its exact class).
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "qorvan/CADUtils.hpp"
 #include "qorvan/Package.hpp"
@@ -11,18 +14,13 @@ int main() {
   const bool ok = TMathUtils::CompareFloat(1.0, 2.0, 1.0) == -1 &&
                   TMathUtils::FloatEquals(1.0, 2.0, 1.0) &&
                   qorvan::CADUtils::TDoubleFormatter::Pow2() != nullptr;
-  int caught = 0;
+  bool caught = false;
   try {
-    throw qorvan::CADUtils::EParamError(qorvan::messages::MaxEmpty);
-  } catch (const qorvan::rtl::Exception& e) {
-    caught = e.Message() == qorvan::messages::MaxEmpty;
-  }
-  // Raised inside the library, caught here by its exported class.
-  try {
-    (void)TMathUtils::Max(qorvan::rtl::TList<std::int32_t>());
-    caught = 0;
+    const qorvan::rtl::TList<std::int32_t> empty;
+    static_cast<void>(TMathUtils::Max(empty));
   } catch (const qorvan::CADUtils::EParamError& e) {
-    caught = caught && e.Message() == qorvan::messages::MaxEmpty;
+    caught = e.Message() == qorvan::messages::MaxEmpty &&
+             std::string(e.what()) == qorvan::messages::MaxEmpty;
   }
   Finalize();
   std::printf("downstream: %s\n", ok && caught ? "ok" : "FAILED");
