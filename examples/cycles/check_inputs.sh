@@ -2,10 +2,13 @@
 # Drives qorvan_cycles with bad inputs and arguments: each must exit with
 # status 2, print nothing on standard output and name its cause on standard
 # error. Then good inputs: status 0, the count on standard output, nothing
-# on standard error. Usage: check_inputs.sh PROGRAM SOURCE_DIR
+# on standard error. Usage: check_inputs.sh PROGRAM SOURCE_DIR [RUNNER...]
+# (RUNNER: the emulator of a Windows build, which takes Windows forms of
+# the POSIX-only cases).
 set -uo pipefail
 prog=$1
 src=$2
+runner=("${@:3}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -24,21 +27,30 @@ printf '# only a comment\n\n' >"$work/no_count.txt"
 : >"$work/empty.txt"
 { printf '3\n'; head -c 5000 /dev/zero | tr '\0' ' '; printf '0 1\n'; } >"$work/long_line.txt"
 { printf '3\n'; head -c 70000 /dev/zero | tr '\0' ' '; printf '0 1\n'; } >"$work/long_across_blocks.txt"
-printf '3\n0 1\x00\n' >"$work/nul.txt"
-mkfifo "$work/fifo"
-ln -s /dev/zero "$work/link_to_zero"
+printf '3\n0 1\x00\n' >"$work/nul_byte.txt"
 mkdir "$work/dir"
 
 # args (one string, split on '|') | text standard error must contain
-cases=(
-  "$work/dir|$work/dir: not a regular file"
-  "/dev/zero|/dev/zero: not a regular file"
-  "$work/fifo|$work/fifo: not a regular file"
-  "$work/link_to_zero|not a regular file"
+cases=("$work/dir|$work/dir: not a regular file")
+if [ ${#runner[@]} -eq 0 ]; then
+  mkfifo "$work/fifo"
+  ln -s /dev/zero "$work/link_to_zero"
+  cases+=(
+    "/dev/zero|/dev/zero: not a regular file"
+    "$work/fifo|$work/fifo: not a regular file"
+    "$work/link_to_zero|not a regular file"
+  )
+else
+  # Windows has no FIFOs or symbolic links to devices that a program can
+  # name by path; its device is a reserved name.
+  echo "skipped on Windows: FIFO and link to a device (no Windows form)"
+  cases+=("NUL|NUL: not a regular file")
+fi
+cases+=(
   "$work/missing.txt|missing.txt: cannot open: No such file or directory"
   "$work/long_line.txt|line 2: line too long (over 4096 bytes)"
   "$work/long_across_blocks.txt|line 2: line too long (over 4096 bytes)"
-  "$work/nul.txt|line 2: not a whole number: '1?'"
+  "$work/nul_byte.txt|line 2: not a whole number: '1?'"
   "$work/count_suffix.txt|line 1: not a whole number: '10x'"
   "$work/count_hex.txt|line 1: not a whole number: '0x1'"
   "$work/count_plus.txt|line 1: not a whole number: '+5'"
@@ -72,7 +84,7 @@ for row in "${cases[@]}"; do
   IFS='|' read -r -a fields <<<"$row"
   want=${fields[-1]}
   unset 'fields[-1]'
-  timeout 20 "$prog" "${fields[@]}" >"$work/out" 2>"$work/err"
+  timeout 60 "${runner[@]}" "$prog" "${fields[@]}" >"$work/out" 2>"$work/err" </dev/null
   rc=$?
   problem=""
   [ "$rc" -eq 2 ] || problem="exit status $rc, not 2"
@@ -101,7 +113,7 @@ for row in "${good[@]}"; do
   IFS='|' read -r -a fields <<<"$row"
   want=${fields[-1]}
   unset 'fields[-1]'
-  timeout 20 "$prog" "${fields[@]}" >"$work/out" 2>"$work/err"
+  timeout 60 "${runner[@]}" "$prog" "${fields[@]}" >"$work/out" 2>"$work/err" </dev/null
   rc=$?
   if [ "$rc" -ne 0 ] || [ -s "$work/err" ] || ! grep -qF -- "$want" "$work/out"; then
     echo "FAILED: ${fields[*]}: exit status $rc, expected \"$want\""

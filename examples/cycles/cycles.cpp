@@ -21,7 +21,11 @@
 // (a two-way path of 16,000 vertices takes about two minutes).
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -249,18 +253,33 @@ std::int64_t whole_number(std::string_view AText, std::int64_t ALow, std::int64_
 // ever opened, even through a symbolic link), and the opened file is
 // checked again to be that same regular file.
 class RegularFile {
+#ifdef _WIN32
+  // Binary reads (no CRLF translation, no stop at ^Z); not inherited.
+  static constexpr int kOpenFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+  // No terminal adopted, no blocking on a FIFO swapped in after the check.
+  static constexpr int kOpenFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+#endif
+
  public:
   explicit RegularFile(const std::string& APath) : FPath(APath) {
     struct stat before {};
-    if (::stat(APath.c_str(), &before) != 0) {
-      throw InputError(APath + ": cannot open: " + std::strerror(errno));
-    }
-    if (!S_ISREG(before.st_mode)) throw InputError(APath + ": not a regular file");
-    FFd = ::open(APath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool listed = ::stat(APath.c_str(), &before) == 0;
+#ifndef _WIN32
+    if (!listed) throw InputError(APath + ": cannot open: " + std::strerror(errno));
+#endif
+    // Windows device names (NUL, CON) have no entry for stat to find: they
+    // are opened, which has no effect, and refused by the check after it.
+    if (listed && !S_ISREG(before.st_mode)) throw InputError(APath + ": not a regular file");
+    FFd = ::open(APath.c_str(), kOpenFlags);
     if (FFd < 0) throw InputError(APath + ": cannot open: " + std::strerror(errno));
     struct stat opened {};
-    if (::fstat(FFd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
+    bool same = ::fstat(FFd, &opened) == 0 && S_ISREG(opened.st_mode);
+#ifndef _WIN32
+    // Still the file that was checked (Windows reports no inode numbers).
+    same = same && opened.st_dev == before.st_dev && opened.st_ino == before.st_ino;
+#endif
+    if (!same) {
       ::close(FFd);
       throw InputError(APath + ": not a regular file");
     }
@@ -271,8 +290,10 @@ class RegularFile {
 
   // Up to ASize bytes into AData; 0 at the end of the file.
   std::size_t Read(char* AData, std::size_t ASize) {
+    // The C runtime on Windows takes an unsigned count per call.
+    const auto count = static_cast<unsigned>(std::min<std::size_t>(ASize, 1U << 30));
     for (;;) {
-      const ssize_t got = ::read(FFd, AData, ASize);
+      const auto got = ::read(FFd, AData, count);
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) throw InputError(FPath + ": cannot read: " + std::strerror(errno));
     }
