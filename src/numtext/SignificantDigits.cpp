@@ -76,6 +76,54 @@ constexpr std::array<std::uint64_t, 19> kPow10 = [] {
   return t;
 }();
 
+// 5^0 .. 5^27, the powers below 2^63.
+constexpr std::array<std::uint64_t, 28> kPow5 = [] {
+  std::array<std::uint64_t, 28> t{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& v : t) {
+    v = p;
+    p *= 5;
+  }
+  return t;
+}();
+constexpr std::int32_t kMaxExactScale = 27;
+
+using rtl::detail::Uint128;
+
+bool less(const Uint128& a, const Uint128& b) noexcept {
+  return a.Hi < b.Hi || (a.Hi == b.Hi && a.Lo < b.Lo);
+}
+
+// a := a x 2^AShift (a nonzero, AShift >= 0); false when that needs more
+// than 128 bits.
+bool shift_left(Uint128& a, std::int32_t AShift) noexcept {
+  if (AShift == 0) return true;
+  const int room = a.Hi != 0 ? std::countl_zero(a.Hi) : 64 + std::countl_zero(a.Lo);
+  if (AShift > room) return false;
+  if (AShift >= 64) {
+    a.Hi = a.Lo << (AShift - 64);
+    a.Lo = 0;
+  } else {
+    a.Hi = (a.Hi << AShift) | (a.Lo >> (64 - AShift));
+    a.Lo <<= AShift;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool reaches_half(std::uint64_t Am, std::int32_t Ae, std::uint64_t AD, std::int32_t At) noexcept {
+  assert(Am != 0 && At >= 1 && At <= kMaxExactScale && AD < kPow10[18]);
+  // Both sides over 2^(t-1): m x 2^(e-t+1) against (2D + 1) x 5^t.
+  Uint128 rhs = rtl::detail::mul_64x64(2 * AD + 1, kPow5[static_cast<std::size_t>(At)]);
+  Uint128 lhs{0, Am};
+  const std::int32_t k = Ae - (At - 1);
+  if (k >= 0) return !shift_left(lhs, k) || !less(lhs, rhs);
+  return shift_left(rhs, -k) && !less(lhs, rhs);
+}
+
+namespace {
+
 constexpr std::array<char, 200> kPairs = [] {
   std::array<char, 200> t{};
   for (std::size_t i = 0; i < 100; ++i) {
@@ -137,6 +185,12 @@ TenPowers TenPowers::Make() {
 // Reference for the method: the product of the significand and a cached
 // power of ten, rounded only when its error bound cannot reach the rounding
 // point (as in Grisu-style shortest conversion, here for a fixed count).
+// Where it can, a value of at least 10^AN is compared with the rounding
+// point exactly in 128-bit integers while 10^-s has at most 27 fives (every
+// exact tie of a double is of that kind: 5^23 exceeds any significand);
+// anything else goes to the exact expansion. Beyond exact ties, such near
+// misses need a product within 2^-67 of the half and occur with
+// probability about 2^-60 per value.
 std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am, std::int32_t Ae,
                          std::int32_t AN, char* AOut) noexcept {
   assert(Am != 0 && AN >= 1 && AN <= kMaxShortDigits && "short path outside its range");
@@ -171,7 +225,10 @@ std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am
     // above w0 but the first is one.
     const std::uint64_t half = std::uint64_t{1} << (sh - 1);
     up = frac >= half;
-    if (!up && !p.Exact && frac == half - 1 && w1 == ~std::uint64_t{0}) return 0;
+    if (!up && !p.Exact && frac == half - 1 && w1 == ~std::uint64_t{0}) {
+      if (s >= 0 || -s > kMaxExactScale) return 0;
+      up = reaches_half(m, e, digits, -s);
+    }
   } else {
     // AN + 1 digits: the last one decides, unless it is a 4 that the
     // missing part could turn into a 5.
@@ -179,7 +236,10 @@ std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am
     digits /= 10;
     ++x;
     up = last >= 5;
-    if (last == 4 && !p.Exact && frac == frac_mask && w1 == ~std::uint64_t{0}) return 0;
+    if (last == 4 && !p.Exact && frac == frac_mask && w1 == ~std::uint64_t{0}) {
+      if (s >= 0 || 1 - s > kMaxExactScale) return 0;
+      up = reaches_half(m, e, digits, 1 - s);
+    }
   }
   if (up && ++digits == limit) {
     digits = kPow10[static_cast<std::size_t>(AN - 1)];

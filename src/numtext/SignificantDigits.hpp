@@ -55,6 +55,11 @@ constexpr std::int32_t floor_log10_pow2(std::int32_t k) noexcept {
   return (k * 315653) >> 20;
 }
 
+/// Whether Am x 2^Ae >= (AD + 1/2) x 10^At, exactly (Am nonzero, AD < 10^18,
+/// 1 <= At <= 27): the rounding decision for values of 10^At and more.
+[[nodiscard]] bool reaches_half(std::uint64_t Am, std::int32_t Ae, std::uint64_t AD,
+                                std::int32_t At) noexcept;
+
 /// Writes the scientific text of (-1)^ANegative x Am x 2^Ae (Am nonzero, at
 /// most 53 bits) with AN significant digits, 1 <= AN <= kMaxShortDigits,
 /// rounded half up from the exact value, to AOut (room for kMaxShortText
