@@ -26,6 +26,10 @@
 
 namespace {
 
+// The optimised build runs every case and the large sweeps; the sanitizer
+// and debug builds a sample, so that they stay cheap.
+constexpr bool kLarge = QORVAN_FORMAT_LARGE_SWEEP != 0;
+
 using qorvan::CADUtils::TDoubleFormatter;
 using qorvan::detail::TenPowers;
 using format_reference::Big;
@@ -62,17 +66,24 @@ Big big_add_small(Big a, std::uint32_t v) {
   return a;
 }
 
-Big big_pow(std::uint32_t ABase, std::int32_t AExponent) {
-  Big out{1};
-  for (std::int32_t k = 0; k < AExponent; ++k) out = big_mul_small(out, ABase);
-  return out;
+// ABase^AExponent for bases 2, 5 and 10, from tables built once.
+const Big& big_pow(std::uint32_t ABase, std::int32_t AExponent) {
+  static const std::vector<std::vector<Big>> tables = [] {
+    std::vector<std::vector<Big>> t(11);
+    for (const std::uint32_t base : {2U, 5U, 10U}) {
+      t[base].push_back(Big{1});
+      for (int k = 1; k <= 1300; ++k) t[base].push_back(big_mul_small(t[base].back(), base));
+    }
+    return t;
+  }();
+  return tables.at(ABase).at(static_cast<std::size_t>(AExponent));
 }
 
 Big big_of_u128(std::uint64_t AHi, std::uint64_t ALo) {
   Big out{0};
-  for (int i = 127; i >= 0; --i) {
-    const std::uint64_t word = i >= 64 ? AHi : ALo;
-    out = big_add_small(big_mul_small(out, 2), static_cast<std::uint32_t>((word >> (i % 64)) & 1U));
+  for (int i = 7; i >= 0; --i) {  // 16 bits at a time, most significant first
+    const std::uint64_t word = i >= 4 ? AHi : ALo;
+    out = big_add_small(big_mul_small(out, 65536), static_cast<std::uint32_t>((word >> (16 * (i % 4))) & 0xFFFFU));
   }
   return out;
 }
@@ -191,7 +202,6 @@ std::vector<Tie> exact_ties(std::mt19937_64& AGen, std::size_t ACount) {
   while (out.size() < ACount) {
     const auto c = static_cast<std::int32_t>(AGen() % 23);
     const std::int32_t b = c - 1 - static_cast<std::int32_t>(AGen() % 45);
-    const Big five_c = big_pow(5, c);
     const double limit = 9007199254740992.0 / std::pow(5.0, c);  // k x 5^c < 2^53
     const auto k = (static_cast<std::uint64_t>(std::ldexp(static_cast<double>(AGen() >> 11), -53) * limit) |
                     1U) >> (AGen() % 40);
@@ -203,22 +213,23 @@ std::vector<Tie> exact_ties(std::mt19937_64& AGen, std::size_t ACount) {
   return out;
 }
 
-// Named hard values: every power of two with its neighbours (binade
-// boundaries), the powers of ten as read from text with theirs, the range
-// ends, and values whose digits run into nines.
-std::vector<double> boundary_values() {
+// Named hard values: the powers of two with their neighbours (binade
+// boundaries), the powers of ten as read from text with theirs (every one,
+// or every AStep-th), the range ends, and values whose digits run into
+// nines.
+std::vector<double> boundary_values(int AStep) {
   std::vector<double> v = {DBL_MAX, DBL_MIN, std::nextafter(DBL_MIN, 0.0),
                            std::numeric_limits<double>::denorm_min(),
                            2 * std::numeric_limits<double>::denorm_min(),
                            0.9999999999999999, 9.999999999999998, 99999999999999.99,
                            9007199254740991.0, 9007199254740993.0, 0.1, 0.3, 1.0 / 3};
-  for (std::int32_t k = -1074; k <= 1023; ++k) {
+  for (std::int32_t k = -1074; k <= 1023; k += AStep) {
     const double p = std::ldexp(1.0, k);
     v.push_back(p);
     if (k > -1074) v.push_back(std::nextafter(p, 0.0));
     if (k < 1023) v.push_back(std::nextafter(p, INFINITY));
   }
-  for (int k = -323; k <= 308; ++k) {
+  for (int k = -323; k <= 308; k += AStep) {
     const double p = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
     v.push_back(p);
     v.push_back(std::nextafter(p, 0.0));
@@ -241,7 +252,7 @@ TEST_F(ShortFormat, ExactTiesRoundUpAndTheirNeighboursRoundToNearest) {
   // value is 10^(N+1) or more and the product falls just short of the tie.
   std::mt19937_64 gen(515);
   std::size_t large = 0;
-  for (const Tie& t : exact_ties(gen, 1500)) {
+  for (const Tie& t : exact_ties(gen, kLarge ? 1500 : 400)) {
     large += t.Value >= std::pow(10.0, t.N + 1) ? 1U : 0U;
     for (const double v : {t.Value, std::nextafter(t.Value, 0.0), std::nextafter(t.Value, INFINITY)}) {
       const std::string fixed = ref_fixed_point(v);
@@ -257,7 +268,7 @@ TEST_F(ShortFormat, ExactTiesRoundUpAndTheirNeighboursRoundToNearest) {
       }
     }
   }
-  EXPECT_GT(large, 200U);
+  EXPECT_GT(large, kLarge ? 200U : 50U);
 }
 
 TEST(ShortFormatPieces, HalfComparisonAgainstBigIntegers) {
@@ -267,7 +278,7 @@ TEST(ShortFormatPieces, HalfComparisonAgainstBigIntegers) {
   namespace rd = qorvan::rtl::detail;
   std::mt19937_64 gen(77);
   std::size_t equal = 0;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < (kLarge ? 6000 : 1500); ++i) {
     const auto t = static_cast<std::int32_t>(1 + gen() % 27);
     const std::uint64_t d = gen() % 1000000000000000000U >> (gen() % 60);
     std::uint64_t five_t = 1;
@@ -294,23 +305,25 @@ TEST(ShortFormatPieces, HalfComparisonAgainstBigIntegers) {
     equal += cmp == 0 ? 1 : 0;
     ASSERT_EQ(qorvan::detail::reaches_half(m, e, d, t), cmp >= 0) << m << " " << e << " " << d << " " << t;
   }
-  EXPECT_GT(equal, 100U);
+  EXPECT_GT(equal, kLarge ? 100U : 25U);
 }
 
 TEST_F(ShortFormat, BoundaryValuesForEveryDigitCount) {
-  // Both paths and every digit count around the short path's limit, plus
-  // the exact path's counts (all digits, padding beyond them).
-  std::vector<std::int32_t> counts = {-1, 0, 30, 60, 760, 800};
+  // Every digit count of the short path and a few beyond it; every value
+  // also with the exact path's own counts (all digits, padding beyond them)
+  // in the optimised build.
+  std::vector<std::int32_t> counts;
   for (std::int32_t n = 1; n <= qorvan::detail::kMaxShortDigits + 3; ++n) counts.push_back(n);
-  for (const double v : boundary_values()) {
+  if (kLarge) counts.insert(counts.end(), {-1, 0, 30, 60, 760, 800});
+  for (const double v : boundary_values(kLarge ? 1 : 7)) {
     const std::string fixed = ref_fixed_point(v);
     for (const std::int32_t n : counts) {
-      ASSERT_EQ(Formatter.FormatDoubleBySignificantDigits(v, n), ref_sci(fixed, n))
-          << std::hexfloat << v << " N=" << n;
+      const std::string want = ref_sci(fixed, n);
+      ASSERT_EQ(Formatter.FormatDoubleBySignificantDigits(v, n), want) << std::hexfloat << v << " N=" << n;
       if (n >= 1 && n <= qorvan::detail::kMaxShortDigits) {
         const Formatted f = short_or_exact(Ten, -v, n);
         if (f.Short) {
-          ASSERT_EQ(f.Text, "-" + ref_sci(fixed, n)) << std::hexfloat << v << " N=" << n;
+          ASSERT_EQ(f.Text, "-" + want) << std::hexfloat << v << " N=" << n;
         }
       }
     }
@@ -323,7 +336,7 @@ TEST_F(ShortFormat, RandomValuesAreDecidedShortAndExactly) {
   // point with probability about 2^-60, so the short path decides all of
   // them. The optimised build runs a large sweep, the sanitizer builds a
   // small one.
-  const std::size_t count = QORVAN_FORMAT_LARGE_SWEEP ? 400000 : 8000;
+  const std::size_t count = kLarge ? 400000 : 8000;
   std::mt19937_64 gen(20261223);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   std::size_t left_exact = 0;
