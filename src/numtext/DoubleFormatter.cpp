@@ -103,10 +103,17 @@ TDoubleFormatter::TPowerTable expand(const LimbPowers& APowers) {
   return table;
 }
 
+FormatterState& fill_state(FormatterState* state);
+
+// The class state, filled; the common case (already filled) stays inline.
 FormatterState& filled_state() {
   FormatterState* state = g_state;
+  if (state != nullptr && state->Filled.load(std::memory_order_acquire)) return *state;
+  return fill_state(state);
+}
+
+FormatterState& fill_state(FormatterState* state) {
   if (state == nullptr) throw rtl::Exception(messages::DoubleFormatterNoTables);
-  if (state->Filled.load(std::memory_order_acquire)) return *state;
   const std::lock_guard<std::mutex> lock(state->FillLock);
   if (!state->Filled.load(std::memory_order_relaxed)) {
     // Built aside and moved in only when complete, so a failure (out of
@@ -247,12 +254,13 @@ std::string TDoubleFormatter::FormatDoubleBySignificantDigits(
   if (biased == 0 && fraction == 0) return negative ? "-0.0E0" : "0.0E0";
   const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const std::int32_t e = (biased == 0 ? -1022 : biased - 1023) - 52;
-  if (SignificantDigitCount >= 1 && SignificantDigitCount <= detail::kMaxShortDigits) {
-    // Within SSO for short texts, one allocation of the exact size otherwise.
-    char text[detail::kMaxShortText];
-    const std::size_t length =
-        detail::format_short(state.Ten, negative, m, e, SignificantDigitCount, text);
-    if (length != 0) return std::string(text, length);
+  detail::ShortDigits digits{};
+  if (SignificantDigitCount >= 1 && SignificantDigitCount <= detail::kMaxShortDigits &&
+      detail::short_digits(state.Ten, m, e, SignificantDigitCount, digits)) {
+    // Inside the string's own buffer for short texts, one allocation of the
+    // exact size for longer ones.
+    char text[detail::kShortBuffer];
+    return std::string(text, detail::write_short_text(negative, digits, SignificantDigitCount, text));
   }
   return detail::format_finite(state, negative, m, e, SignificantDigitCount);
 }

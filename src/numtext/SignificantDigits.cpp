@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "rtl/internal/WideMul.hpp"
@@ -133,29 +134,15 @@ constexpr std::array<char, 200> kPairs = [] {
   return t;
 }();
 
-// Writes the ACount low decimal digits of AValue (leading zeros included)
-// to AOut[0 .. ACount-1], two at a time from the end.
-void write_digits32(std::uint32_t AValue, std::int32_t ACount, char* AOut) noexcept {
-  char* at = AOut + ACount;
-  for (; ACount >= 2; ACount -= 2) {
-    const std::uint32_t pair = AValue % 100;
-    AValue /= 100;
-    at -= 2;
-    at[0] = kPairs[2 * pair];
-    at[1] = kPairs[2 * pair + 1];
-  }
-  if (ACount == 1) at[-1] = static_cast<char>('0' + AValue % 10);
-}
-
-// The same for up to 19 digits: 8-digit blocks in 32-bit arithmetic.
-void write_digits(std::uint64_t AValue, std::int32_t ACount, char* AOut) noexcept {
-  constexpr std::uint64_t kBlock = 100000000;
-  while (ACount > 9) {
-    ACount -= 8;
-    write_digits32(static_cast<std::uint32_t>(AValue % kBlock), 8, AOut + ACount);
-    AValue /= kBlock;
-  }
-  write_digits32(static_cast<std::uint32_t>(AValue), ACount, AOut);
+// The 8 decimal digits of AValue < 10^8 (leading zeros included) to
+// AOut[0..7], as four independent pairs.
+void write8(std::uint32_t AValue, char* AOut) noexcept {
+  const std::uint32_t high = AValue / 10000;
+  const std::uint32_t low = AValue % 10000;
+  std::memcpy(AOut, &kPairs[2 * (high / 100)], 2);
+  std::memcpy(AOut + 2, &kPairs[2 * (high % 100)], 2);
+  std::memcpy(AOut + 4, &kPairs[2 * (low / 100)], 2);
+  std::memcpy(AOut + 6, &kPairs[2 * (low % 100)], 2);
 }
 
 }  // namespace
@@ -191,8 +178,8 @@ TenPowers TenPowers::Make() {
 // anything else goes to the exact expansion. Beyond exact ties, such near
 // misses need a product within 2^-67 of the half and occur with
 // probability about 2^-60 per value.
-std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am, std::int32_t Ae,
-                         std::int32_t AN, char* AOut) noexcept {
+bool short_digits(const TenPowers& ATen, std::uint64_t Am, std::int32_t Ae, std::int32_t AN,
+                  ShortDigits& AOut) noexcept {
   assert(Am != 0 && AN >= 1 && AN <= kMaxShortDigits && "short path outside its range");
   // v = m x 2^e with m in [2^63, 2^64), so 10^x_low <= v < 10^(x_low + 2).
   const int lz = std::countl_zero(Am);
@@ -213,56 +200,85 @@ std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am
   // 2^190, so the integer part sits in w2 with 3..63 fraction bits below it.
   const std::int32_t sh = g - 128;
   assert(sh >= 3 && sh <= 63 && "product outside its expected range");
-  std::uint64_t digits = w2 >> sh;
+  const std::uint64_t floor = w2 >> sh;
   const std::uint64_t frac_mask = (std::uint64_t{1} << sh) - 1;
   const std::uint64_t frac = w2 & frac_mask;
+  const std::uint64_t half = std::uint64_t{1} << (sh - 1);
   const std::uint64_t limit = kPow10[static_cast<std::size_t>(AN)];
-  std::int32_t x = x_low;
-  bool up = false;
-  if (digits < limit) {
-    // AN digits: round up when the fraction is at least one half. The true
-    // fraction is below half but may reach it only when every fraction bit
-    // above w0 but the first is one.
-    const std::uint64_t half = std::uint64_t{1} << (sh - 1);
-    up = frac >= half;
-    if (!up && !p.Exact && frac == half - 1 && w1 == ~std::uint64_t{0}) {
-      if (s >= 0 || -s > kMaxExactScale) return 0;
-      up = reaches_half(m, e, digits, -s);
-    }
-  } else {
-    // AN + 1 digits: the last one decides, unless it is a 4 that the
-    // missing part could turn into a 5.
-    const std::uint64_t last = digits % 10;
-    digits /= 10;
-    ++x;
-    up = last >= 5;
-    if (last == 4 && !p.Exact && frac == frac_mask && w1 == ~std::uint64_t{0}) {
-      if (s >= 0 || 1 - s > kMaxExactScale) return 0;
-      up = reaches_half(m, e, digits, 1 - s);
-    }
+  // AN digits: round up when the fraction is at least one half. AN + 1
+  // digits: the last one decides. Selected without branches, since either
+  // case is as likely as the other.
+  const bool wide = floor >= limit;
+  const std::uint64_t tenth = floor / 10;
+  const std::uint64_t last = floor - 10 * tenth;
+  std::uint64_t digits = wide ? tenth : floor;
+  bool up = wide ? last >= 5 : frac >= half;
+  // The true fraction lies above the computed one by less than one unit of
+  // w0: it can reach the rounding point only from just below it, where
+  // every fraction bit above w0 is one but the first (AN digits), or the
+  // last digit is a 4 and every fraction bit is one (AN + 1 digits).
+  const bool near = w1 == ~std::uint64_t{0} && !p.Exact &&
+                    (wide ? last == 4 && frac == frac_mask : frac == half - 1);
+  if (near) [[unlikely]] {
+    const std::int32_t scale = wide ? 1 - s : -s;
+    if (s >= 0 || scale > kMaxExactScale) return false;
+    up = reaches_half(m, e, digits, scale);
   }
-  if (up && ++digits == limit) {
+  std::int32_t x = x_low + (wide ? 1 : 0);
+  digits += up ? 1U : 0U;
+  if (digits == limit) {
     digits = kPow10[static_cast<std::size_t>(AN - 1)];
     ++x;
   }
   assert(digits >= kPow10[static_cast<std::size_t>(AN - 1)] && digits < limit);
+  AOut = {digits, x};
+  return true;
+}
 
+std::size_t write_short_text(bool ANegative, const ShortDigits& ADigits, std::int32_t AN,
+                             char* AOut) noexcept {
+  // The digits in 8-digit blocks (independent products, no carried chain),
+  // then the text assembled with fixed-size copies into the slack of AOut;
+  // each piece overwrites what the previous one wrote beyond its place.
+  char digits[48] = {};
+  const std::uint64_t v = ADigits.Digits;
+  if (AN > 8) {
+    constexpr std::uint64_t kBlock = 100000000;
+    const std::uint64_t top = v / (kBlock * kBlock);
+    const std::uint64_t rest = v - top * kBlock * kBlock;
+    write8(static_cast<std::uint32_t>(top), digits);
+    write8(static_cast<std::uint32_t>(rest / kBlock), digits + 8);
+    write8(static_cast<std::uint32_t>(rest % kBlock), digits + 16);
+  } else {
+    write8(static_cast<std::uint32_t>(v), digits + 16);
+  }
+  const char* const first = digits + 24 - AN;
   char* at = AOut;
-  if (ANegative) *at++ = '-';
-  write_digits(digits, AN, at + 1);
-  at[0] = at[1];
+  *at = '-';
+  at += ANegative ? 1 : 0;
+  at[0] = first[0];
   at[1] = '.';
+  std::memcpy(at + 2, first + 1, 16);
   at += AN + 1;
   *at++ = 'E';
-  if (x < 0) {
-    *at++ = '-';
-    x = -x;
-  }
-  const auto ux = static_cast<std::uint32_t>(x);
-  const std::int32_t width = ux >= 100 ? 3 : ux >= 10 ? 2 : 1;
-  write_digits32(ux, width, at);
+  const std::int32_t x = ADigits.Exponent;
+  const std::uint32_t ux = x < 0 ? static_cast<std::uint32_t>(-x) : static_cast<std::uint32_t>(x);
+  assert(ux < 1000);
+  *at = '-';
+  at += x < 0 ? 1 : 0;
+  const std::uint32_t pair = ux % 100;
+  const char exponent[8] = {static_cast<char>('0' + ux / 100), kPairs[2 * pair], kPairs[2 * pair + 1]};
+  const std::size_t width = 1 + (ux >= 10 ? 1U : 0U) + (ux >= 100 ? 1U : 0U);
+  std::memcpy(at, exponent + (3 - width), 4);
   at += width;
   return static_cast<std::size_t>(at - AOut);
+}
+
+std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am, std::int32_t Ae,
+                         std::int32_t AN, char* AOut) noexcept {
+  ShortDigits digits{};
+  if (!short_digits(ATen, Am, Ae, AN, digits)) return 0;
+  return write_short_text(ANegative, digits, AN, AOut);
 }
 
 }  // namespace qorvan::detail

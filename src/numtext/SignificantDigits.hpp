@@ -44,8 +44,6 @@ class TenPowers {
 /// The largest digit count the short path serves: 10^(N+1) must stay below
 /// 2^61 so that the product keeps at least 131 fraction bits.
 inline constexpr std::int32_t kMaxShortDigits = 17;
-/// Longest text the short path writes: "-", 17 digits, ".", "E-324".
-inline constexpr std::size_t kMaxShortText = 1 + kMaxShortDigits + 1 + 5;
 
 /// floor(k log10 2) for |k| <= 2620, in integer arithmetic.
 constexpr std::int32_t floor_log10_pow2(std::int32_t k) noexcept {
@@ -60,11 +58,27 @@ constexpr std::int32_t floor_log10_pow2(std::int32_t k) noexcept {
 [[nodiscard]] bool reaches_half(std::uint64_t Am, std::int32_t Ae, std::uint64_t AD,
                                 std::int32_t At) noexcept;
 
-/// Writes the scientific text of (-1)^ANegative x Am x 2^Ae (Am nonzero, at
-/// most 53 bits) with AN significant digits, 1 <= AN <= kMaxShortDigits,
-/// rounded half up from the exact value, to AOut (room for kMaxShortText
-/// characters). Returns the length, or 0 when the rounding lies within the
-/// product's error bound and only the exact expansion can decide.
+/// AN significant digits of Am x 2^Ae and the decimal exponent.
+struct ShortDigits {
+  std::uint64_t Digits;  ///< in [10^(AN-1), 10^AN)
+  std::int32_t Exponent;
+};
+
+/// The AN significant digits (1 <= AN <= kMaxShortDigits) of Am x 2^Ae (Am
+/// nonzero, at most 53 bits), rounded half up from the exact value. False
+/// (AOut untouched) when the rounding lies within the product's error bound
+/// and only the exact expansion can decide.
+[[nodiscard]] bool short_digits(const TenPowers& ATen, std::uint64_t Am, std::int32_t Ae,
+                                std::int32_t AN, ShortDigits& AOut) noexcept;
+/// Room write_short_text needs: the longest text ("-", 17 digits, ".",
+/// "E-324") and the slack its fixed-size copies write beyond it.
+inline constexpr std::size_t kShortBuffer = 48;
+/// Writes "-d.dddE-x" (sign when ANegative, AN digits, "E", the exponent)
+/// to AOut (kShortBuffer characters of room); returns the text's length.
+[[nodiscard]] std::size_t write_short_text(bool ANegative, const ShortDigits& ADigits,
+                                           std::int32_t AN, char* AOut) noexcept;
+/// short_digits and write_short_text into AOut (kShortBuffer characters of
+/// room): the length, or 0 when short_digits cannot decide.
 [[nodiscard]] std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am,
                                        std::int32_t Ae, std::int32_t AN, char* AOut) noexcept;
 

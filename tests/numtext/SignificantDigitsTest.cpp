@@ -184,7 +184,7 @@ struct Formatted {
 
 Formatted short_or_exact(const TenPowers& ATen, double AValue, std::int32_t AN) {
   const Parts p = parts_of(std::fabs(AValue));
-  char buf[qorvan::detail::kMaxShortText];
+  char buf[qorvan::detail::kShortBuffer];
   const std::size_t n = qorvan::detail::format_short(ATen, std::signbit(AValue), p.M, p.E, AN, buf);
   return {std::string(buf, n), n != 0};
 }
