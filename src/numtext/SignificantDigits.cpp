@@ -169,15 +169,15 @@ TenPowers TenPowers::Make() {
   return out;
 }
 
-// Reference for the method: the product of the significand and a cached
-// power of ten, rounded only when its error bound cannot reach the rounding
-// point (as in Grisu-style shortest conversion, here for a fixed count).
-// Where it can, a value of at least 10^AN is compared with the rounding
-// point exactly in 128-bit integers while 10^-s has at most 27 fives (every
-// exact tie of a double is of that kind: 5^23 exceeds any significand);
-// anything else goes to the exact expansion. Beyond exact ties, such near
-// misses need a product within 2^-67 of the half and occur with
-// probability about 2^-60 per value.
+// Method: the significand times a power of ten truncated to 128 bits (as
+// in Grisu-style shortest conversion, here for a fixed digit count). The
+// product is too small by less than one unit of its lowest word, so it
+// decides the rounding unless it lies just below the rounding point. There,
+// a value of 10^AN or more whose scale 10^-s has at most 27 fives is
+// compared with the rounding point exactly in 128-bit integers; that covers
+// every exact tie, since a tie needs 5^-s to divide the significand (5^23
+// exceeds 2^53). Anything else goes back to the exact expansion: a product
+// within 2^-67 of the last place's half, a chance below 2^-66 per value.
 bool short_digits(const TenPowers& ATen, std::uint64_t Am, std::int32_t Ae, std::int32_t AN,
                   ShortDigits& AOut) noexcept {
   assert(Am != 0 && AN >= 1 && AN <= kMaxShortDigits && "short path outside its range");
@@ -187,6 +187,7 @@ bool short_digits(const TenPowers& ATen, std::uint64_t Am, std::int32_t Ae, std:
   const std::int32_t e = Ae - lz;
   const std::int32_t x_low = floor_log10_pow2(e + 63);
   const std::int32_t s = AN - 1 - x_low;
+  assert(s >= TenPowers::kMinPower && s <= TenPowers::kMaxPower);
   const TenPowers::Entry& p = ATen.Get(s);
 
   // v x 10^s = (w2:w1:w0) x 2^-g; the truncated power of ten makes the

@@ -42,7 +42,8 @@ class TenPowers {
 };
 
 /// The largest digit count the short path serves: 10^(N+1) must stay below
-/// 2^61 so that the product keeps at least 131 fraction bits.
+/// 2^60, so that the integer part of the 192-bit product sits in its top
+/// word with at least 3 fraction bits beside it.
 inline constexpr std::int32_t kMaxShortDigits = 17;
 
 /// floor(k log10 2) for |k| <= 2620, in integer arithmetic.
