@@ -134,18 +134,21 @@ constexpr std::array<char, 200> kPairs = [] {
   return t;
 }();
 
-// The 8 decimal digits of AValue < 10^8 (leading zeros included) to
-// AOut[0..7], as four independent pairs.
-void write8(std::uint32_t AValue, char* AOut) noexcept {
-  const std::uint32_t high = AValue / 10000;
-  const std::uint32_t low = AValue % 10000;
-  std::memcpy(AOut, &kPairs[2 * (high / 100)], 2);
-  std::memcpy(AOut + 2, &kPairs[2 * (high % 100)], 2);
-  std::memcpy(AOut + 4, &kPairs[2 * (low / 100)], 2);
-  std::memcpy(AOut + 6, &kPairs[2 * (low % 100)], 2);
-}
-
 }  // namespace
+
+void write8(std::uint32_t AValue, char* AOut) noexcept {
+  // y / 2^57 exceeds AValue / 10^6 by less than 10^8 / 2^57 < 7e-10. Each
+  // pair is the integer part; the fraction times 100 gives the next. The
+  // excess grows a hundredfold per pair, to below 7e-4 at the last, and
+  // always stays under the gap to the next integer (the true fractions are
+  // multiples of 10^-6, 10^-4, 10^-2 and 1).
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 57) - 1;
+  std::uint64_t y = AValue * std::uint64_t{144115188076};  // ceil(2^57 / 10^6)
+  for (int pair = 0; pair < 4; ++pair) {
+    std::memcpy(AOut + 2 * pair, &kPairs[2 * (y >> 57)], 2);
+    y = (y & kMask) * 100;
+  }
+}
 
 TenPowers TenPowers::Make() {
   TenPowers out;
@@ -238,18 +241,23 @@ bool short_digits(const TenPowers& ATen, std::uint64_t Am, std::int32_t Ae, std:
 
 std::size_t write_short_text(bool ANegative, const ShortDigits& ADigits, std::int32_t AN,
                              char* AOut) noexcept {
-  // The digits in 8-digit blocks (independent products, no carried chain),
-  // then the text assembled with fixed-size copies into the slack of AOut;
+  // The digits in 8-digit blocks (independent of each other), then the
+  // text assembled with fixed-size copies into the slack of AOut;
   // each piece overwrites what the previous one wrote beyond its place.
-  char digits[48] = {};
+  // Digits end at digits[23]; the 16 bytes after them are only copied over.
+  char digits[40];
+  std::memset(digits + 24, '0', 16);
   const std::uint64_t v = ADigits.Digits;
-  if (AN > 8) {
-    constexpr std::uint64_t kBlock = 100000000;
-    const std::uint64_t top = v / (kBlock * kBlock);
+  constexpr std::uint64_t kBlock = 100000000;
+  if (AN > 16) {
+    const std::uint64_t top = v / (kBlock * kBlock);  // one digit
     const std::uint64_t rest = v - top * kBlock * kBlock;
-    write8(static_cast<std::uint32_t>(top), digits);
+    digits[7] = static_cast<char>('0' + top);
     write8(static_cast<std::uint32_t>(rest / kBlock), digits + 8);
     write8(static_cast<std::uint32_t>(rest % kBlock), digits + 16);
+  } else if (AN > 8) {
+    write8(static_cast<std::uint32_t>(v / kBlock), digits + 8);
+    write8(static_cast<std::uint32_t>(v % kBlock), digits + 16);
   } else {
     write8(static_cast<std::uint32_t>(v), digits + 16);
   }

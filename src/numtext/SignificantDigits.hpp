@@ -54,6 +54,10 @@ constexpr std::int32_t floor_log10_pow2(std::int32_t k) noexcept {
   return (k * 315653) >> 20;
 }
 
+/// The 8 decimal digits of AValue < 10^8 (leading zeros included) to
+/// AOut[0..7], two per multiplication.
+void write8(std::uint32_t AValue, char* AOut) noexcept;
+
 /// Whether Am x 2^Ae >= (AD + 1/2) x 10^At, exactly (Am nonzero, AD < 10^18,
 /// 1 <= At <= 27): the rounding decision for values of 10^At and more.
 [[nodiscard]] bool reaches_half(std::uint64_t Am, std::int32_t Ae, std::uint64_t AD,

@@ -142,6 +142,26 @@ TEST(ShortFormatPieces, WideProductOfEdgeAndRandomOperands) {
   }
 }
 
+TEST(ShortFormatPieces, EightDigitBlocks) {
+  // The pairs come from a fixed-point reciprocal: every value below 10^8 in
+  // the optimised build, a stride through them elsewhere; the edges always.
+  auto check = [](std::uint32_t AValue) {
+    char got[8];
+    qorvan::detail::write8(AValue, got);
+    char want[8];
+    std::uint32_t rest = AValue;
+    for (int i = 7; i >= 0; --i, rest /= 10) want[i] = static_cast<char>('0' + rest % 10);
+    return std::string(got, 8) == std::string(want, 8);
+  };
+  for (const std::uint32_t v : {0U, 1U, 9U, 10U, 99U, 100U, 999999U, 1000000U, 99999999U, 10000000U, 12345678U}) {
+    ASSERT_TRUE(check(v)) << v;
+  }
+  const std::uint32_t stride = kLarge ? 1 : 9973;
+  for (std::uint32_t v = 0; v < 100000000U; v += stride) {
+    if (!check(v)) FAIL() << v;
+  }
+}
+
 TEST(ShortFormatPieces, DecimalExponentOfEveryPowerOfTwo) {
   // floor(k log10 2) is the number of decimal digits of 2^k minus one
   // (k >= 0), or of 5^-k minus one plus k (2^k = 5^-k / 10^-k, k < 0).
