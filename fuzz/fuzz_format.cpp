@@ -1,6 +1,8 @@
 // Significant-digit formatting of any 64-bit pattern with any digit count
 // against the exact big-integer reference of the unit tests. Counts beyond
 // 1200 only pad zeros; they are folded into [-8, 1200] to keep inputs fast.
+// Half of the inputs (odd counts before folding) take 1..20 digits, the
+// short path and just beyond it.
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -19,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   fuzz::Input in(AData, ASize);
   const auto bits = in.Take<std::uint64_t>();
   const auto raw = in.Take<std::int32_t>();
-  const std::int32_t n = static_cast<std::int32_t>(
-      static_cast<std::int64_t>(raw) % 1209 - (raw < 0 ? 0 : 8));
+  const std::int32_t n =
+      (raw & 1) != 0 ? static_cast<std::int32_t>(1 + (static_cast<std::uint32_t>(raw) >> 1) % 20)
+                     : static_cast<std::int32_t>(static_cast<std::int64_t>(raw) % 1209 - (raw < 0 ? 0 : 8));
   const double value = std::bit_cast<double>(bits);
   static const qorvan::CADUtils::TDoubleFormatter formatter;
   const std::string got = formatter.FormatDoubleBySignificantDigits(value, n);

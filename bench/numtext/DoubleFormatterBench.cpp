@@ -1,21 +1,45 @@
 // TDoubleFormatter: the first construction (filling both power tables)
 // against the literal long multiplication that the tables are defined by,
-// and significant-digit formatting beside snprintf("%.*e") and
-// double-conversion's precision mode on the same doubles.
+// and significant-digit formatting beside double-conversion's ToPrecision,
+// std::to_chars (scientific, N - 1 decimals) and snprintf("%.*e") on the
+// same doubles. Formatting workloads are named Format_<data>_N<digits>/<impl>
+// with the number of doubles formatted per iteration as the argument; the
+// counter allocs_per_value counts our heap allocations (the text of 17
+// digits is longer than std::string's inline buffer).
 #include <benchmark/benchmark.h>
 #include <double-conversion/double-conversion.h>
 
+#include <atomic>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "qorvan/CADUtils.hpp"
 #include "qorvan/Package.hpp"
+
+// Every allocation of the program is counted, so that a benchmark can
+// report how many its own loop made. (GCC takes the replaced operator new
+// for the built-in one and flags the free in the matching delete.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* operator new(std::size_t ASize) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(ASize == 0 ? 1 : ASize)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* APointer) noexcept { std::free(APointer); }
+void operator delete(void* APointer, std::size_t /*ASize*/) noexcept { std::free(APointer); }
 
 namespace {
 
@@ -118,115 +142,170 @@ void BM_LiteralPowReference(benchmark::State& state) {
 BENCHMARK(BM_LiteralPowReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------------------
-// Formatting. Data sets of one million doubles each.
+// Formatting. Data sets of one million doubles each; a run of size n formats
+// the first n of them per iteration.
 
 enum Kind : int { kRandomBits = 0, kUnitInterval = 1, kSubnormal = 2 };
+constexpr std::size_t kSetSize = 1000000;
 
 const std::vector<double>& data(int AKind) {
   static const std::vector<std::vector<double>> sets = [] {
     std::vector<std::vector<double>> out(3);
     std::mt19937_64 gen(12345);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    while (out[0].size() < 1000000) {
+    while (out[0].size() < kSetSize) {
       const double v = std::bit_cast<double>(gen());
       if (std::isfinite(v)) out[0].push_back(v);
     }
-    while (out[1].size() < 1000000) out[1].push_back(unit(gen));
-    while (out[2].size() < 1000000) out[2].push_back(std::bit_cast<double>(gen() >> 12 | 1));
+    while (out[1].size() < kSetSize) out[1].push_back(unit(gen));
+    while (out[2].size() < kSetSize) out[2].push_back(std::bit_cast<double>(gen() >> 12 | 1));
     return out;
   }();
   return sets[static_cast<std::size_t>(AKind)];
 }
 
-const char* kind_name(int AKind) {
-  return AKind == kRandomBits ? "random bits" : AKind == kUnitInterval ? "[0,1)" : "subnormal";
+// A peer's text reduced to our form: digits with the point after the first,
+// "E", the exponent without "+" or leading zeros.
+std::string our_form(const std::string& AMantissa, int AExponent) {
+  return AMantissa + "E" + std::to_string(AExponent);
 }
 
-// Our mantissa digits and exponent must be double-conversion's (the same
-// round-half-up rule on the exact value), checked on a sample first.
-bool agrees_with_peer(const TDoubleFormatter& AFormatter, const std::vector<double>& AValues,
-                      int N) {
+// Our texts must equal double-conversion's digits (the same half-up rule
+// on the exact value) and to_chars' (half to even: the same away from exact
+// ties, which these data sets do not hold), checked on a sample first.
+bool agrees_with_peers(const TDoubleFormatter& AFormatter, const std::vector<double>& AValues,
+                       int N) {
   for (std::size_t i = 0; i < AValues.size(); i += 997) {
+    const double v = AValues[i];
     char buf[130];
     bool sign = false;
     int length = 0;
     int point = 0;
     double_conversion::DoubleToStringConverter::DoubleToAscii(
-        std::fabs(AValues[i]), double_conversion::DoubleToStringConverter::PRECISION, N, buf,
-        sizeof buf, &sign, &length, &point);
+        std::fabs(v), double_conversion::DoubleToStringConverter::PRECISION, N, buf, sizeof buf,
+        &sign, &length, &point);
     std::string digits(buf, static_cast<std::size_t>(length));
     digits.append(static_cast<std::size_t>(N - length), '0');
-    std::string want = digits.substr(0, 1) + "." + digits.substr(1) + "E" + std::to_string(point - 1);
-    if (AValues[i] < 0) want = "-" + want;
-    if (AFormatter.FormatDoubleBySignificantDigits(AValues[i], N) != want) return false;
+    const std::string sign_text = v < 0 ? "-" : "";
+    const std::string want = sign_text + our_form(digits.substr(0, 1) + "." + digits.substr(1), point - 1);
+    const std::string got = AFormatter.FormatDoubleBySignificantDigits(v, N);
+    if (got != want) return false;
+    // to_chars: "d.ddde-05"; N = 1 has no point, ours ends the mantissa in one.
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, N - 1);
+    const std::string text(buf, r.ptr);
+    const std::size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    if (N == 1) mantissa += ".";
+    if (our_form(mantissa, std::stoi(text.substr(e + 1))) != got) return false;
   }
   return true;
 }
 
-void BM_Format(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
-  const auto n = static_cast<std::int32_t>(state.range(1));
-  const std::vector<double>& v = data(kind);
+struct Workload {
+  const char* Name;
+  int Kind;
+  int N;
+};
+constexpr Workload kWorkloads[] = {
+    {"Format_random_N17", kRandomBits, 17},
+    {"Format_random_N3", kRandomBits, 3},
+    {"Format_subnormal_N17", kSubnormal, 17},
+    {"Format_unit_N17", kUnitInterval, 17},
+};
+
+// Formats the first state.range(0) values per iteration with AOne, which
+// returns the text's length.
+template <typename F>
+void format_loop(benchmark::State& state, int AKind, F&& AOne) {
+  const std::vector<double>& all = data(AKind);
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const std::uint64_t allocations = g_allocations.load(std::memory_order_relaxed);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < size; ++i) bytes += AOne(all[i]);
+  }
+  benchmark::DoNotOptimize(bytes);
+  const double values = static_cast<double>(state.iterations()) * static_cast<double>(size);
+  state.counters["allocs_per_value"] =
+      static_cast<double>(g_allocations.load(std::memory_order_relaxed) - allocations) / values;
+  state.SetItemsProcessed(static_cast<std::int64_t>(values));
+}
+
+void bm_qorvan(benchmark::State& state, Workload AWork) {
   Initialize();
   {
     const TDoubleFormatter f;
-    if (!agrees_with_peer(f, v, n)) state.SkipWithError("digits differ from double-conversion");
-    std::size_t i = 0;
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-      const std::string s = f.FormatDoubleBySignificantDigits(v[i], n);
-      bytes += s.size();
-      benchmark::DoNotOptimize(s.data());
-      if (++i == v.size()) i = 0;
+    if (!agrees_with_peers(f, data(AWork.Kind), AWork.N)) {
+      state.SkipWithError("digits differ from double-conversion or to_chars");
     }
-    benchmark::DoNotOptimize(bytes);
+    format_loop(state, AWork.Kind, [&](double AValue) {
+      const std::string s = f.FormatDoubleBySignificantDigits(AValue, AWork.N);
+      benchmark::DoNotOptimize(s.data());
+      return s.size();
+    });
   }
   Finalize();
-  state.SetLabel(kind_name(kind));
-  state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PeerSnprintf(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
-  const auto n = static_cast<int>(state.range(1));
-  const std::vector<double>& v = data(kind);
-  char buf[64];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const int len = std::snprintf(buf, sizeof buf, "%.*e", n - 1, v[i]);
-    benchmark::DoNotOptimize(len);
-    benchmark::DoNotOptimize(buf);
-    if (++i == v.size()) i = 0;
-  }
-  state.SetLabel(kind_name(kind));
-  state.SetItemsProcessed(state.iterations());
-}
-
-void BM_PeerDoubleConversion(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
-  const auto n = static_cast<int>(state.range(1));
-  const std::vector<double>& v = data(kind);
+void bm_double_conversion(benchmark::State& state, Workload AWork) {
   const auto& converter = double_conversion::DoubleToStringConverter::EcmaScriptConverter();
   char buf[64];
-  std::size_t i = 0;
-  for (auto _ : state) {
+  format_loop(state, AWork.Kind, [&](double AValue) {
     double_conversion::StringBuilder builder(buf, sizeof buf);
-    converter.ToExponential(v[i], n - 1, &builder);
+    converter.ToPrecision(AValue, AWork.N, &builder);
+    const auto length = static_cast<std::size_t>(builder.position());
     benchmark::DoNotOptimize(builder.Finalize());
-    if (++i == v.size()) i = 0;
-  }
-  state.SetLabel(kind_name(kind));
-  state.SetItemsProcessed(state.iterations());
+    return length;
+  });
 }
 
-void format_args(benchmark::internal::Benchmark* b) {
-  b->Args({kRandomBits, 17})->Args({kRandomBits, 3})->Args({kUnitInterval, 17});
-  b->Args({kSubnormal, 17})->ArgNames({"kind", "N"});
+void bm_to_chars(benchmark::State& state, Workload AWork) {
+  char buf[64];
+  format_loop(state, AWork.Kind, [&](double AValue) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific,
+                                 AWork.N - 1);
+    benchmark::DoNotOptimize(buf);
+    return static_cast<std::size_t>(r.ptr - buf);
+  });
 }
-BENCHMARK(BM_Format)->Apply(format_args);
-BENCHMARK(BM_PeerSnprintf)->Apply(format_args);
-BENCHMARK(BM_PeerDoubleConversion)->Apply(format_args);
+
+void bm_snprintf(benchmark::State& state, Workload AWork) {
+  char buf[64];
+  format_loop(state, AWork.Kind, [&](double AValue) {
+    const int length = std::snprintf(buf, sizeof buf, "%.*e", AWork.N - 1, AValue);
+    benchmark::DoNotOptimize(buf);
+    return static_cast<std::size_t>(length);
+  });
+}
+
+void register_formatting() {
+  using Impl = void (*)(benchmark::State&, Workload);
+  const std::pair<const char*, Impl> impls[] = {
+      {"qorvan", bm_qorvan},
+      {"double_conversion", bm_double_conversion},
+      {"to_chars", bm_to_chars},
+      {"snprintf", bm_snprintf},
+  };
+  for (const Workload& w : kWorkloads) {
+    for (const auto& [impl, fn] : impls) {
+      benchmark::RegisterBenchmark((std::string(w.Name) + "/" + impl).c_str(), fn, w)
+          ->Arg(10000)
+          ->Arg(30000)
+          ->Arg(100000)
+          ->Arg(300000)
+          ->Arg(1000000)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_formatting();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -14,6 +14,7 @@
 
 #include "numtext/DigitList.hpp"
 #include "numtext/FormatterTables.hpp"
+#include "numtext/SignificantDigits.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 
 namespace qorvan::detail {
@@ -41,7 +42,8 @@ LimbPowers::LimbPowers(std::uint32_t ABase, std::int32_t AExponent) {
 namespace {
 
 // Everything the class keeps between calls: the two digit-list tables and,
-// beside them, the same powers in base 10^9, which the formatting uses.
+// beside them, the same powers in base 10^9 (exact expansions) and 128-bit
+// powers of ten (the short path), which the formatting uses.
 // Created empty by the class start-up, filled once by the first
 // construction (double-checked under a lock that only that fill takes),
 // read without any lock afterwards.
@@ -50,6 +52,7 @@ struct FormatterState {
   TDoubleFormatter::TPowerTable Pow5;
   LimbPowers Limb2;
   LimbPowers Limb5;
+  TenPowers Ten;
   std::mutex FillLock;
   std::atomic<bool> Filled{false};
 };
@@ -100,10 +103,17 @@ TDoubleFormatter::TPowerTable expand(const LimbPowers& APowers) {
   return table;
 }
 
+FormatterState& fill_state(FormatterState* state);
+
+// The class state, filled; the common case (already filled) stays inline.
 FormatterState& filled_state() {
   FormatterState* state = g_state;
+  if (state != nullptr && state->Filled.load(std::memory_order_acquire)) return *state;
+  return fill_state(state);
+}
+
+FormatterState& fill_state(FormatterState* state) {
   if (state == nullptr) throw rtl::Exception(messages::DoubleFormatterNoTables);
-  if (state->Filled.load(std::memory_order_acquire)) return *state;
   const std::lock_guard<std::mutex> lock(state->FillLock);
   if (!state->Filled.load(std::memory_order_relaxed)) {
     // Built aside and moved in only when complete, so a failure (out of
@@ -112,8 +122,10 @@ FormatterState& filled_state() {
     LimbPowers limb5(5, kPow5Exponent);
     TDoubleFormatter::TPowerTable pow2 = expand(limb2);
     TDoubleFormatter::TPowerTable pow5 = expand(limb5);
+    TenPowers ten = TenPowers::Make();
     state->Limb2 = std::move(limb2);
     state->Limb5 = std::move(limb5);
+    state->Ten = std::move(ten);
     state->Pow2 = std::move(pow2);
     state->Pow5 = std::move(pow5);
     state->Filled.store(true, std::memory_order_release);
@@ -242,6 +254,14 @@ std::string TDoubleFormatter::FormatDoubleBySignificantDigits(
   if (biased == 0 && fraction == 0) return negative ? "-0.0E0" : "0.0E0";
   const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const std::int32_t e = (biased == 0 ? -1022 : biased - 1023) - 52;
+  detail::ShortDigits digits{};
+  if (SignificantDigitCount >= 1 && SignificantDigitCount <= detail::kMaxShortDigits &&
+      detail::short_digits(state.Ten, m, e, SignificantDigitCount, digits)) {
+    // Inside the string's own buffer for short texts, one allocation of the
+    // exact size for longer ones.
+    char text[detail::kShortBuffer];
+    return std::string(text, detail::write_short_text(negative, digits, SignificantDigitCount, text));
+  }
   return detail::format_finite(state, negative, m, e, SignificantDigitCount);
 }
 

@@ -1,0 +1,46 @@
+#ifndef QORVAN_SRC_RTL_INTERNAL_WIDEMUL_HPP
+#define QORVAN_SRC_RTL_INTERNAL_WIDEMUL_HPP
+
+#include <cstdint>
+
+namespace qorvan::rtl::detail {
+
+/// A 128-bit unsigned value as two 64-bit halves.
+struct Uint128 {
+  std::uint64_t Hi;
+  std::uint64_t Lo;
+};
+
+/// The full 128-bit product of two 64-bit values from 32-bit pieces; every
+/// compiler, every target.
+constexpr Uint128 mul_64x64_portable(std::uint64_t A, std::uint64_t B) noexcept {
+  constexpr std::uint64_t kLow = 0xFFFFFFFFU;
+  const std::uint64_t a_lo = A & kLow;
+  const std::uint64_t a_hi = A >> 32;
+  const std::uint64_t b_lo = B & kLow;
+  const std::uint64_t b_hi = B >> 32;
+  const std::uint64_t p0 = a_lo * b_lo;
+  const std::uint64_t p1 = a_lo * b_hi;
+  const std::uint64_t p2 = a_hi * b_lo;
+  const std::uint64_t p3 = a_hi * b_hi;
+  // At most 3 x (2^32 - 1): no overflow.
+  const std::uint64_t mid = (p0 >> 32) + (p1 & kLow) + (p2 & kLow);
+  return {p3 + (p1 >> 32) + (p2 >> 32) + (mid >> 32), (mid << 32) | (p0 & kLow)};
+}
+
+/// The full 128-bit product of two 64-bit values: the compiler's 128-bit
+/// integer where it has one (one multiply instruction on 64-bit targets),
+/// else mul_64x64_portable.
+inline Uint128 mul_64x64(std::uint64_t A, std::uint64_t B) noexcept {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 wide;
+  const wide p = static_cast<wide>(A) * B;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+  return mul_64x64_portable(A, B);
+#endif
+}
+
+}  // namespace qorvan::rtl::detail
+
+#endif
