@@ -1,11 +1,13 @@
 #include "qorvan/graphs/DirectedGraph.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
+#include "AdjacencyIndex.hpp"
 
 namespace qorvan::CycleFinder {
 
@@ -45,8 +47,16 @@ void TDirectedGraph<T>::AddEdge(std::int32_t start, std::int32_t dest) {
   if (start < FLowestId || dest < FLowestId) throw rtl::Exception(messages::AddEdgeOutOfRange);
   if (start == dest) return;
   TVertexIdList& list = *FAdjList[start];
-  if (list.Contains(dest)) return;
+  const std::vector<std::int32_t>& items = list.Vector();
+  if (items.size() < detail::TAdjacencyIndex::kIndexFrom) {
+    if (std::find(items.begin(), items.end(), dest) != items.end()) return;
+    list.Add(dest);
+    return;
+  }
+  if (FIndex == nullptr) FIndex = std::make_unique<detail::TAdjacencyIndex>();
+  if (FIndex->Contains(start, items, dest)) return;
   list.Add(dest);
+  FIndex->Appended(start, items, dest);
 }
 
 template <typename T>
