@@ -33,13 +33,36 @@ class TAdjacencyIndex {
 
   // Whether AItems (the list of slot ASlot) holds ADest (>= 0). When it does
   // not, room for one more target is made first, so that a following
-  // Appended(ASlot, AItems) cannot fail. AItems.size() >= kIndexFrom.
+  // Appended(ASlot, AItems, ADest) cannot fail. AItems.size() >= kIndexFrom.
   [[nodiscard]] bool Contains(std::int32_t ASlot, const std::vector<std::int32_t>& AItems,
-                              std::int32_t ADest);
-  // Records that ADest, last reported absent by Contains for ASlot, has just
-  // been appended to AItems. Never throws.
+                              std::int32_t ADest) {
+    TSet& s = set_of(ASlot);
+    if (AItems.size() != s.Covered || AItems.data() != s.Data || AItems.front() != s.Front ||
+        AItems.back() != s.Back) {
+      resync(s, AItems);
+    }
+    if (2 * (s.Size + 2) > s.Mask + 1) grow(s, AItems);
+    std::uint32_t b = bucket_of(ADest, s.Shift);
+    for (;;) {
+      const std::int32_t key = s.Keys[b];
+      if (key == ADest) return true;
+      if (key == kEmpty) break;
+      b = (b + 1) & s.Mask;
+    }
+    s.Probe = b;
+    return false;
+  }
+  // Records that ADest, just reported absent by Contains for ASlot, has been
+  // appended to AItems.
   void Appended(std::int32_t ASlot, const std::vector<std::int32_t>& AItems,
-                std::int32_t ADest) noexcept;
+                std::int32_t ADest) noexcept {
+    TSet& s = FSets[static_cast<std::size_t>(FSetOf[static_cast<std::size_t>(ASlot)])];
+    s.Keys[s.Probe] = ADest;
+    ++s.Size;
+    s.Covered = AItems.size();
+    s.Data = AItems.data();
+    s.Back = ADest;
+  }
 
  private:
   struct TSet {
@@ -56,10 +79,22 @@ class TAdjacencyIndex {
 
   static constexpr std::int32_t kEmpty = -1;
 
-  TSet& set_of(std::int32_t ASlot);
-  static void rebuild(TSet& ASet, const std::vector<std::int32_t>& AItems);
-  static void catch_up(TSet& ASet, const std::vector<std::int32_t>& AItems);
-  static void resize(TSet& ASet, std::uint32_t ATableSize);
+  // Fibonacci hashing: the top bits of key * 2^32 / phi.
+  [[nodiscard]] static std::uint32_t bucket_of(std::int32_t AKey, std::uint32_t AShift) noexcept {
+    return (static_cast<std::uint32_t>(AKey) * 0x9E3779B1U) >> AShift;
+  }
+
+  TSet& set_of(std::int32_t ASlot) {
+    const auto at = static_cast<std::size_t>(ASlot);
+    if (at < FSetOf.size() && FSetOf[at] >= 0) return FSets[static_cast<std::size_t>(FSetOf[at])];
+    return new_set(ASlot);
+  }
+  TSet& new_set(std::int32_t ASlot);
+  // Brings ASet in step with AItems after a change it did not see.
+  static void resync(TSet& ASet, const std::vector<std::int32_t>& AItems);
+  // Doubles the table of ASet, which covers AItems.
+  static void grow(TSet& ASet, const std::vector<std::int32_t>& AItems);
+  static void rebuild(TSet& ASet, const std::vector<std::int32_t>& AItems, std::uint32_t ATable);
   static void place(TSet& ASet, std::int32_t AKey) noexcept;
 
   std::vector<std::int32_t> FSetOf;  // slot -> position in FSets, or -1

@@ -34,6 +34,9 @@ TDirectedGraph<T>::TDirectedGraph(std::unique_ptr<TVertexList> verts) {
 template <typename T>
 TDirectedGraph<T>::TDirectedGraph(std::int32_t num) {
   FAdjList.SetCapacity(kSlotCapacity);
+  // Room for all slots at once when there are more: one allocation instead
+  // of a chain of growing copies.
+  if (num > kSlotCapacity) FAdjList.SetCapacity(num);
   for (std::int32_t i = 0; i < num; ++i) FAdjList.Add(std::make_unique<TVertexIdList>());
 }
 
