@@ -1,7 +1,7 @@
 // The sequence matcher on texts of 10,000 to 1,000,000 elements (the size
 // argument) and a pattern of 20, in text elements per second. The peer is
-// the plain scan written here: every window, element by element through the virtual Equals, stopping at the
-// first failure. Its results are compared with the matcher's before timing.
+// the plain scan written here: every window, element by element through the
+// virtual Equals, stopping at the first failure. Its results are compared with the matcher's before timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
