@@ -55,6 +55,14 @@ TEST(DirectedGraph, EmptyGraph) {
   }
 }
 
+TEST(DirectedGraph, CountConstructorReservesEverySlot) {
+  const Graph small(10);
+  EXPECT_EQ(small.AdjList().Capacity(), 3000);
+  const Graph big(5000);
+  EXPECT_EQ(big.AdjList().Count(), 5000);
+  EXPECT_EQ(big.AdjList().Capacity(), 5000) << "one allocation for more than 3000 slots";
+}
+
 TEST(DirectedGraph, AddEdgeTable) {
   struct Case { std::int32_t Start, Dest; bool Raises; Ids Slot0, Slot1, Slot2; const char* Why; };
   const Case cases[] = {
