@@ -52,6 +52,16 @@ class TAdjacencyIndex {
     s.Probe = b;
     return false;
   }
+  // Marks the set of ASlot, if any, as covering nothing: its list is short
+  // now and changes without it, so a later Contains rebuilds it.
+  void Forget(std::int32_t ASlot) noexcept {
+    const auto at = static_cast<std::size_t>(ASlot);
+    if (at < FSetOf.size() && FSetOf[at] >= 0) {
+      TSet& s = FSets[static_cast<std::size_t>(FSetOf[at])];
+      s.Covered = 0;
+      s.Data = nullptr;
+    }
+  }
   // Records that ADest, just reported absent by Contains for ASlot, has been
   // appended to AItems.
   void Appended(std::int32_t ASlot, const std::vector<std::int32_t>& AItems,

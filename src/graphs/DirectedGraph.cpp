@@ -52,6 +52,9 @@ void TDirectedGraph<T>::AddEdge(std::int32_t start, std::int32_t dest) {
   TVertexIdList& list = *FAdjList[start];
   const std::vector<std::int32_t>& items = list.Vector();
   if (items.size() < detail::TAdjacencyIndex::kIndexFrom) {
+    // A list that was long once and has been cut through AdjList(): its set
+    // must not be trusted when the list grows long again.
+    if (FIndex != nullptr) FIndex->Forget(start);
     if (std::find(items.begin(), items.end(), dest) != items.end()) return;
     list.Add(dest);
     return;

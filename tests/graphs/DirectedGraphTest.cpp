@@ -354,3 +354,24 @@ TEST(DirectedGraphDuplicates, AddVertexSlotsGetIndexedToo) {
       }
   EXPECT_EQ(lists_of(g), ref.Lists);
 }
+
+TEST(DirectedGraphDuplicates, ListCutShortThenRegrownIsReindexed) {
+  // The list is indexed at 32 targets (a repeat, nothing appended), cut to
+  // 20 through AdjList, and regrown by AddEdge to 32 targets with the same
+  // first and last target in the same storage: the old index, which still
+  // holds the cut targets, must not be trusted.
+  Graph g(200);
+  for (std::int32_t v = 1; v <= 32; ++v) g.AddEdge(0, v);
+  g.AddEdge(0, 5);
+  TVertexIdList& list = *g.AdjList()[0];
+  list.DeleteRange(20, 12);  // drops 21 .. 32
+  for (std::int32_t v = 40; v <= 50; ++v) g.AddEdge(0, v);
+  g.AddEdge(0, 32);
+  ASSERT_EQ(list.Count(), 32);
+  PlainGraph ref{lists_of(g), 0};
+  for (std::int32_t v = 0; v < 60; ++v) {
+    ref.AddEdge(0, v);
+    g.AddEdge(0, v);
+  }
+  EXPECT_EQ(lists_of(g), ref.Lists);
+}
