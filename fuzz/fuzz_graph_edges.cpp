@@ -16,7 +16,7 @@ using graphs_reference::PlainGraph;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   fuzz::Input in(AData, ASize);
   const auto n = static_cast<std::int32_t>(in.Below(120) + 2);
-  const auto hubs = static_cast<std::uint32_t>(in.Below(3) + 1);
+  const auto hubs = static_cast<std::uint32_t>(std::min<std::int32_t>(n, static_cast<std::int32_t>(in.Below(3)) + 1));
   Graph g(n);
   PlainGraph ref{std::vector<std::vector<std::int32_t>>(static_cast<std::size_t>(n)), 0};
   const auto below = [&in](std::int32_t ABound) {
