@@ -108,9 +108,9 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
   /// The adjacency lists; item i lists the targets of vertex i. The lists
   /// themselves may be read and changed; the set of slots only through the
   /// graph's operations. AddEdge re-indexes a long list whose count, storage
-  /// or first or last item changed; an item overwritten in place in the
-  /// middle of a long list, with nothing else changed, is not seen by its
-  /// duplicate test.
+  /// or first or last item changed since its last AddEdge (or that was
+  /// short in between); changes that keep all four (an item overwritten in
+  /// the middle) are not seen by its duplicate test.
   [[nodiscard]] const rtl::TObjectList<TVertexIdList>& AdjList() const noexcept {
     return FAdjList;
   }
