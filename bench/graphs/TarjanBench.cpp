@@ -1,13 +1,18 @@
 // Strongly connected components side by side with Boost.Graph's
 // strong_components on the same graphs, and graph construction (AddEdge with
-// its linear duplicate test) on its own.
+// its duplicate test) against Boost's add_edge, each at several sizes.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/strong_components.hpp>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <random>
 #include <utility>
 #include <vector>
@@ -22,41 +27,39 @@ using Graph = TDirectedGraph<std::int32_t>;
 using Edges = std::vector<std::pair<std::int32_t, std::int32_t>>;
 using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
 
-constexpr std::int32_t kVertices = 1000000;
-
 struct Case {
   std::int32_t Vertices;
   Edges E;
 };
 
-// 1,000,000 vertices, 5,000,000 uniformly random edges.
-Case random_case() {
+// AVertices vertices, 5 * AVertices uniformly random edges.
+Case random_case(std::int32_t AVertices) {
   std::mt19937 rng(7);
-  std::uniform_int_distribution<std::int32_t> vertex(0, kVertices - 1);
-  Case c{kVertices, {}};
-  c.E.reserve(5000000);
-  for (int k = 0; k < 5000000; ++k) c.E.emplace_back(vertex(rng), vertex(rng));
+  std::uniform_int_distribution<std::int32_t> vertex(0, AVertices - 1);
+  Case c{AVertices, {}};
+  c.E.reserve(static_cast<std::size_t>(AVertices) * 5);
+  for (std::int32_t k = 0; k < AVertices * 5; ++k) c.E.emplace_back(vertex(rng), vertex(rng));
   return c;
 }
 
-// One cycle through all 1,000,000 vertices.
-Case cycle_case() {
-  Case c{kVertices, {}};
-  c.E.reserve(kVertices);
-  for (std::int32_t v = 0; v < kVertices; ++v) c.E.emplace_back(v, (v + 1) % kVertices);
+// One cycle through all vertices.
+Case cycle_case(std::int32_t AVertices) {
+  Case c{AVertices, {}};
+  c.E.reserve(static_cast<std::size_t>(AVertices));
+  for (std::int32_t v = 0; v < AVertices; ++v) c.E.emplace_back(v, (v + 1) % AVertices);
   return c;
 }
 
-// 1,000 hubs (ids 0 to 999) with 5,000 distinct out-edges each to other
-// vertices; every other vertex has one edge back to a hub, so nearly all
-// of the graph is one component and each hub returns to the top of the
+// AHubs hubs (ids 0 to AHubs - 1) with 5,000 distinct out-edges each to
+// other vertices; every other vertex has one edge back to a hub, so nearly
+// all of the graph is one component and each hub returns to the top of the
 // search stack thousands of times.
-Case hub_case(std::int32_t AHubs) {
+Case hub_case(std::int32_t AVertices, std::int32_t AHubs) {
   std::mt19937 rng(11);
-  std::uniform_int_distribution<std::int32_t> other(AHubs, kVertices - 1);
+  std::uniform_int_distribution<std::int32_t> other(AHubs, AVertices - 1);
   std::uniform_int_distribution<std::int32_t> hub(0, AHubs - 1);
-  Case c{kVertices, {}};
-  std::vector<std::uint8_t> used(kVertices, 0);
+  Case c{AVertices, {}};
+  std::vector<std::uint8_t> used(static_cast<std::size_t>(AVertices), 0);
   for (std::int32_t h = 0; h < AHubs; ++h) {
     std::vector<std::int32_t> picked;
     while (picked.size() < 5000) {
@@ -71,8 +74,38 @@ Case hub_case(std::int32_t AHubs) {
       c.E.emplace_back(h, v);
     }
   }
-  for (std::int32_t v = AHubs; v < kVertices; ++v) c.E.emplace_back(v, hub(rng));
+  for (std::int32_t v = AHubs; v < AVertices; ++v) c.E.emplace_back(v, hub(rng));
   return c;
+}
+
+// The three graph families by vertex count: random with 5 edges per vertex,
+// a ring, and one hub of 5,000 out-edges per 1,000 vertices.
+enum class Family { Random, Ring, Hubs };
+
+Case make_case(Family AFamily, std::int32_t AVertices) {
+  switch (AFamily) {
+    case Family::Random: return random_case(AVertices);
+    case Family::Ring: return cycle_case(AVertices);
+    case Family::Hubs: break;
+  }
+  return hub_case(AVertices, AVertices / 1000);
+}
+
+const Case& cached_case(Family AFamily, std::int32_t AVertices) {
+  static std::map<std::pair<int, std::int32_t>, Case> cache;
+  const auto key = std::make_pair(static_cast<int>(AFamily), AVertices);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, make_case(AFamily, AVertices)).first;
+  return it->second;
+}
+
+// Bytes the allocator hands out: the heap growth of a build, per edge.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return 0;
+#endif
 }
 
 std::unique_ptr<Graph> build(const Case& ACase) {
@@ -95,20 +128,19 @@ struct Prepared {
   std::unique_ptr<BoostGraph> Theirs;
 };
 
-const Prepared& prepared(int AWhich) {
-  static std::unique_ptr<Prepared> cache[3];
-  auto& slot = cache[AWhich];
+const Prepared& prepared(Family AFamily, std::int32_t AVertices) {
+  static std::map<std::pair<int, std::int32_t>, std::unique_ptr<Prepared>> cache;
+  auto& slot = cache[std::make_pair(static_cast<int>(AFamily), AVertices)];
   if (!slot) {
-    const Case c = AWhich == 0 ? random_case() : AWhich == 1 ? cycle_case() : hub_case(1000);
     slot = std::make_unique<Prepared>();
-    slot->Ours = build(c);
+    slot->Ours = build(make_case(AFamily, AVertices));
     slot->Theirs = boost_copy(*slot->Ours);
   }
   return *slot;
 }
 
-void BM_Tarjan_Qorvan(benchmark::State& state) {
-  const Prepared& p = prepared(static_cast<int>(state.range(0)));
+void BM_Tarjan_Qorvan(benchmark::State& state, Family AFamily) {
+  const Prepared& p = prepared(AFamily, static_cast<std::int32_t>(state.range(0)));
   std::int32_t kept = 0;
   for (auto _ : state) {
     TTarjanComponents t(*p.Ours, 0);
@@ -119,8 +151,8 @@ void BM_Tarjan_Qorvan(benchmark::State& state) {
   state.counters["components"] = kept;
 }
 
-void BM_Tarjan_Boost(benchmark::State& state) {
-  const Prepared& p = prepared(static_cast<int>(state.range(0)));
+void BM_Tarjan_Boost(benchmark::State& state, Family AFamily) {
+  const Prepared& p = prepared(AFamily, static_cast<std::int32_t>(state.range(0)));
   std::vector<std::size_t> comp(boost::num_vertices(*p.Theirs));
   std::size_t count = 0;
   for (auto _ : state) {
@@ -184,7 +216,7 @@ std::vector<std::vector<std::int32_t>> literal_components(const Graph& AGraph) {
 
 // 100 hubs: the literal search takes about a second here already.
 Graph& small_hubs() {
-  static const std::unique_ptr<Graph> g = build(hub_case(100));
+  static const std::unique_ptr<Graph> g = build(hub_case(1000000, 100));
   return *g;
 }
 
@@ -218,36 +250,74 @@ void BM_HubRescan_Qorvan(benchmark::State& state) {
   state.counters["components"] = kept;
 }
 
-void BM_Build_Qorvan_AddEdge(benchmark::State& state) {
-  const Case c = state.range(0) == 0 ? random_case() : state.range(0) == 1 ? cycle_case()
-                                                                           : hub_case(1000);
+// Build and free: the count constructor plus AddEdge for every edge, against
+// Boost's vertex-count constructor plus add_edge (which keeps repeats; the
+// three families have none, so both store the same edges).
+void BM_Build_Qorvan_AddEdge(benchmark::State& state, Family AFamily) {
+  const Case& c = cached_case(AFamily, static_cast<std::int32_t>(state.range(0)));
+  std::size_t bytes = 0;
+  {
+    const std::size_t before = heap_in_use();  // outside the timing: it walks the heap
+    const auto g = build(c);
+    bytes = heap_in_use() - before;
+  }
   for (auto _ : state) {
     auto g = build(c);
     benchmark::DoNotOptimize(g.get());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(c.E.size()));
+  state.counters["bytes_per_edge"] = static_cast<double>(bytes) / static_cast<double>(c.E.size());
 }
 
-void BM_Build_Boost_add_edge(benchmark::State& state) {
-  const Case c = state.range(0) == 0 ? random_case() : state.range(0) == 1 ? cycle_case()
-                                                                           : hub_case(1000);
-  for (auto _ : state) {
-    BoostGraph b(static_cast<std::size_t>(c.Vertices));
+void BM_Build_Boost_add_edge(benchmark::State& state, Family AFamily) {
+  const Case& c = cached_case(AFamily, static_cast<std::int32_t>(state.range(0)));
+  const auto build_boost = [&c] {
+    auto b = std::make_unique<BoostGraph>(static_cast<std::size_t>(c.Vertices));
     for (const auto& [from, to] : c.E)
-      boost::add_edge(static_cast<std::size_t>(from), static_cast<std::size_t>(to), b);
-    benchmark::DoNotOptimize(&b);
+      boost::add_edge(static_cast<std::size_t>(from), static_cast<std::size_t>(to), *b);
+    return b;
+  };
+  std::size_t bytes = 0;
+  {
+    const std::size_t before = heap_in_use();
+    const auto b = build_boost();
+    bytes = heap_in_use() - before;
+  }
+  for (auto _ : state) {
+    auto b = build_boost();
+    benchmark::DoNotOptimize(b.get());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(c.E.size()));
+  state.counters["bytes_per_edge"] = static_cast<double>(bytes) / static_cast<double>(c.E.size());
 }
 
-// Arguments: 0 = random 1M/5M, 1 = cycle of 1M, 2 = 1,000 hubs x 5,000.
-BENCHMARK(BM_Tarjan_Qorvan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tarjan_Boost)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// Workloads <Build|SCC>_<family>/<impl>/<vertices>, 10^4 to 10^6 vertices.
+void register_all() {
+  const std::pair<Family, const char*> families[] = {
+      {Family::Random, "random"}, {Family::Ring, "ring"}, {Family::Hubs, "hubs"}};
+  for (const auto& [family, name] : families) {
+    const std::string f = name;
+    const auto sized = [](benchmark::internal::Benchmark* b) {
+      for (const std::int64_t v : {10000, 30000, 100000, 300000, 1000000}) b->Arg(v);
+      b->Unit(benchmark::kMillisecond);
+    };
+    sized(benchmark::RegisterBenchmark(("Build_" + f + "/qorvan").c_str(), BM_Build_Qorvan_AddEdge, family));
+    sized(benchmark::RegisterBenchmark(("Build_" + f + "/boost").c_str(), BM_Build_Boost_add_edge, family));
+    sized(benchmark::RegisterBenchmark(("SCC_" + f + "/qorvan").c_str(), BM_Tarjan_Qorvan, family));
+    sized(benchmark::RegisterBenchmark(("SCC_" + f + "/boost").c_str(), BM_Tarjan_Boost, family));
+  }
+}
+
 BENCHMARK(BM_HubRescan_Literal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HubRescan_Qorvan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_Qorvan_AddEdge)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_Boost_add_edge)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,11 +1,14 @@
 // Sorted-list searches against std::lower_bound / std::upper_bound over the
-// same 1,000,000-item ascending list, with the same random queries.
+// same ascending list, with the same 10,000,000 random queries, at list
+// sizes from 1,000 to 1,000,000 items.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "qorvan/Container.hpp"
@@ -15,8 +18,8 @@ namespace {
 using qorvan::Container::TDoubleListExt;
 using qorvan::Container::TIntListExt;
 
-constexpr std::int32_t kItems = 1000000;
-constexpr std::size_t kQueries = 4096;
+constexpr std::size_t kQueries = 10000000;
+constexpr std::size_t kVerified = 100000;  // queries checked before timing
 
 // A class derived from TIntListExt: the searches then call the comparisons
 // virtually (the path a host's own order takes).
@@ -30,54 +33,58 @@ class TVirtualIntList : public TIntListExt {
   }
 };
 
+// AItems ascending values drawn from [0, 4 * AItems) times AScale, with
+// repeats; queries over a slightly wider range, so some lie above all.
 template <typename List, typename T>
-void fill(List& AList, T AScale) {
+void fill(List& AList, std::int32_t AItems, T AScale) {
   std::mt19937 gen(5);
-  std::vector<T> v(kItems);
-  for (auto& x : v) x = static_cast<T>(static_cast<T>(gen() % (4 * kItems)) * AScale);
+  std::vector<T> v(static_cast<std::size_t>(AItems));
+  const auto range = static_cast<std::uint32_t>(4 * AItems);
+  for (auto& x : v) x = static_cast<T>(static_cast<T>(gen() % range) * AScale);
   std::sort(v.begin(), v.end());
-  AList.SetCapacity(kItems);
+  AList.SetCapacity(AItems);
   for (const T x : v) AList.Add(x);
 }
 
 template <typename T>
-std::vector<T> queries(T AScale) {
-  std::mt19937 gen(6);
-  std::vector<T> q(kQueries);
-  for (auto& x : q) x = static_cast<T>(static_cast<T>(gen() % (4 * kItems + 10)) * AScale);
+const std::vector<T>& queries(std::int32_t AItems, T AScale) {
+  static std::map<std::int32_t, std::vector<T>> cache;
+  auto& q = cache[AItems];
+  if (q.empty()) {
+    std::mt19937 gen(6);
+    q.resize(kQueries);
+    const auto range = static_cast<std::uint32_t>(4 * AItems + 10);
+    for (auto& x : q) x = static_cast<T>(static_cast<T>(gen() % range) * AScale);
+  }
   return q;
 }
 
-const TIntListExt& int_list() {
-  static const TIntListExt list = [] {
-    TIntListExt l;
-    fill(l, std::int32_t{1});
-    return l;
-  }();
-  return list;
-}
-
-const TDoubleListExt& double_list() {
-  static const TDoubleListExt list = [] {
-    TDoubleListExt l;
-    fill(l, 0.25);
-    return l;
-  }();
-  return list;
+template <typename List, typename T>
+const List& list_of(std::int32_t AItems, T AScale) {
+  static std::map<std::int32_t, List> cache;
+  auto it = cache.find(AItems);
+  if (it == cache.end()) {
+    it = cache.emplace(AItems, List()).first;
+    fill(it->second, AItems, AScale);
+  }
+  return it->second;
 }
 
 // The searches must agree with the std algorithms before anything is timed.
 template <typename List, typename T>
-void verify(const List& AList, const std::vector<T>& AQueries) {
+bool agrees(const List& AList, const std::vector<T>& AQueries) {
   const auto& v = AList.Vector();
-  for (const T q : AQueries) {
+  const auto n = static_cast<std::ptrdiff_t>(v.size());
+  for (std::size_t i = 0; i < kVerified; ++i) {
+    const T q = AQueries[i];
     const auto lb = std::lower_bound(v.begin(), v.end(), q) - v.begin();
     const auto ub = std::upper_bound(v.begin(), v.end(), q) - v.begin();
-    if (AList.FirstEqualLarger(q, 0) != (lb == kItems ? -1 : lb) ||
-        AList.FirstLarger(q, 0) != (ub == kItems ? -1 : ub)) {
-      std::abort();
+    if (AList.FirstEqualLarger(q, 0) != (lb == n ? -1 : lb) ||
+        AList.FirstLarger(q, 0) != (ub == n ? -1 : ub)) {
+      return false;
     }
   }
+  return true;
 }
 
 template <typename List, typename T, typename Search>
@@ -91,76 +98,60 @@ void run(benchmark::State& state, const List& AList, const std::vector<T>& AQuer
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(AQueries.size()));
 }
 
-void BM_IntFirstEqualLarger(benchmark::State& state) {
-  const auto q = queries(std::int32_t{1});
-  verify(int_list(), q);
-  run(state, int_list(), q, [](const TIntListExt& l, std::int32_t x) { return l.FirstEqualLarger(x, 0); });
-}
-BENCHMARK(BM_IntFirstEqualLarger);
-
-void BM_PeerIntLowerBound(benchmark::State& state) {
-  const auto q = queries(std::int32_t{1});
-  run(state, int_list().Vector(), q, [](const std::vector<std::int32_t>& v, std::int32_t x) {
-    return std::lower_bound(v.begin(), v.end(), x) - v.begin();
+// One workload: our search on a list of class List against the std
+// algorithm on the same items. Lower = FirstEqualLarger / lower_bound.
+template <typename List, typename T, bool Lower>
+void ours(benchmark::State& state, T AScale) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const List& list = list_of<List>(n, AScale);
+  const auto& q = queries(n, AScale);
+  if (!agrees(list, q)) {
+    state.SkipWithError("results differ from std::lower_bound / upper_bound");
+    return;
+  }
+  run(state, list, q, [](const List& l, T x) {
+    return Lower ? l.FirstEqualLarger(x, 0) : l.FirstLarger(x, 0);
   });
 }
-BENCHMARK(BM_PeerIntLowerBound);
 
-void BM_IntFirstLarger(benchmark::State& state) {
-  const auto q = queries(std::int32_t{1});
-  run(state, int_list(), q, [](const TIntListExt& l, std::int32_t x) { return l.FirstLarger(x, 0); });
-}
-BENCHMARK(BM_IntFirstLarger);
-
-void BM_PeerIntUpperBound(benchmark::State& state) {
-  const auto q = queries(std::int32_t{1});
-  run(state, int_list().Vector(), q, [](const std::vector<std::int32_t>& v, std::int32_t x) {
-    return std::upper_bound(v.begin(), v.end(), x) - v.begin();
+template <typename List, typename T, bool Lower>
+void peer(benchmark::State& state, T AScale) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const auto& v = list_of<List>(n, AScale).Vector();
+  run(state, v, queries(n, AScale), [](const std::vector<T>& l, T x) {
+    return (Lower ? std::lower_bound(l.begin(), l.end(), x) : std::upper_bound(l.begin(), l.end(), x)) -
+           l.begin();
   });
 }
-BENCHMARK(BM_PeerIntUpperBound);
 
-void BM_DoubleFirstEqualLarger(benchmark::State& state) {
-  const auto q = queries(0.25);
-  verify(double_list(), q);
-  run(state, double_list(), q, [](const TDoubleListExt& l, double x) { return l.FirstEqualLarger(x, 0); });
+// Workloads <Search>_<type>/<impl>/<items>.
+void register_all() {
+  const auto sized = [](benchmark::internal::Benchmark* b) {
+    for (const std::int64_t n : {1000, 10000, 100000, 1000000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+  };
+  using benchmark::RegisterBenchmark;
+  sized(RegisterBenchmark("FirstEqualLarger_int/qorvan", ours<TIntListExt, std::int32_t, true>, 1));
+  sized(RegisterBenchmark("FirstEqualLarger_int/lower_bound", peer<TIntListExt, std::int32_t, true>, 1));
+  sized(RegisterBenchmark("FirstLarger_int/qorvan", ours<TIntListExt, std::int32_t, false>, 1));
+  sized(RegisterBenchmark("FirstLarger_int/upper_bound", peer<TIntListExt, std::int32_t, false>, 1));
+  sized(RegisterBenchmark("FirstEqualLarger_double/qorvan", ours<TDoubleListExt, double, true>, 0.25));
+  sized(RegisterBenchmark("FirstEqualLarger_double/lower_bound", peer<TDoubleListExt, double, true>, 0.25));
+  sized(RegisterBenchmark("FirstLarger_double/qorvan", ours<TDoubleListExt, double, false>, 0.25));
+  sized(RegisterBenchmark("FirstLarger_double/upper_bound", peer<TDoubleListExt, double, false>, 0.25));
+  // The virtual path of a derived class, for comparison (outside the report).
+  RegisterBenchmark("BM_IntFirstEqualLargerVirtual_1M", ours<TVirtualIntList, std::int32_t, true>, 1)
+      ->Arg(1000000)
+      ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_DoubleFirstEqualLarger);
-
-void BM_PeerDoubleLowerBound(benchmark::State& state) {
-  const auto q = queries(0.25);
-  run(state, double_list().Vector(), q, [](const std::vector<double>& v, double x) {
-    return std::lower_bound(v.begin(), v.end(), x) - v.begin();
-  });
-}
-BENCHMARK(BM_PeerDoubleLowerBound);
-
-void BM_DoubleFirstLarger(benchmark::State& state) {
-  const auto q = queries(0.25);
-  run(state, double_list(), q, [](const TDoubleListExt& l, double x) { return l.FirstLarger(x, 0); });
-}
-BENCHMARK(BM_DoubleFirstLarger);
-
-void BM_PeerDoubleUpperBound(benchmark::State& state) {
-  const auto q = queries(0.25);
-  run(state, double_list().Vector(), q, [](const std::vector<double>& v, double x) {
-    return std::upper_bound(v.begin(), v.end(), x) - v.begin();
-  });
-}
-BENCHMARK(BM_PeerDoubleUpperBound);
-
-void BM_IntFirstEqualLargerVirtual(benchmark::State& state) {
-  static const TVirtualIntList list = [] {
-    TVirtualIntList l;
-    fill(l, std::int32_t{1});
-    return l;
-  }();
-  const auto q = queries(std::int32_t{1});
-  verify(list, q);
-  run(state, list, q, [](const TVirtualIntList& l, std::int32_t x) { return l.FirstEqualLarger(x, 0); });
-}
-BENCHMARK(BM_IntFirstEqualLargerVirtual);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

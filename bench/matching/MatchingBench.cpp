@@ -1,7 +1,7 @@
-// The sequence matcher on a text of 1,000,000 elements and a pattern of 20,
-// in text elements per second. The peer is the plain scan written here: every
-// window, element by element through the virtual Equals, stopping at the
-// first failure. Its results are compared with the matcher's before timing.
+// The sequence matcher on texts of 10,000 to 1,000,000 elements (the size
+// argument) and a pattern of 20, in text elements per second. The peer is
+// the plain scan written here: every window, element by element through the
+// virtual Equals, stopping at the first failure. Its results are compared with the matcher's before timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,7 +21,6 @@ using qorvan::KMPMatch::TSequenceMatch;
 using qorvan::KMPMatch::TSequenceMatcher;
 using qorvan::KMPMatch::TSequenceMatchOptions;
 
-constexpr std::size_t kText = 1000000;
 constexpr std::size_t kPattern = 20;
 constexpr double kErr = 0.5;
 
@@ -39,7 +38,7 @@ struct Data {
 // Kind 0: TKMPTuple2, 1: TKMPTuple3, 2: THostTuple2. Contour-like text:
 // lengths 1 to 100 and angles in [-pi, pi]; "Dense" draws them from a few
 // values a tolerance apart, so that most windows match for several elements.
-Data make(int AKind, bool ADense) {
+Data make(int AKind, bool ADense, std::size_t AText) {
   Data d;
   std::mt19937_64 gen(11);
   std::uniform_real_distribution<double> len(1.0, 100.0), ang(-3.14159, 3.14159), bul(-1.0, 1.0);
@@ -48,7 +47,7 @@ Data make(int AKind, bool ADense) {
     if (AKind == 2) return std::make_unique<THostTuple2>(ALen, AAng);
     return std::make_unique<TKMPTuple2>(ALen, AAng);
   };
-  for (std::size_t i = 0; i < kText; ++i) {
+  for (std::size_t i = 0; i < AText; ++i) {
     if (ADense) {
       d.Owned.push_back(element(10.0 + 0.4 * static_cast<double>(gen() % 3),
                                 0.004 * static_cast<double>(gen() % 3), 0.01 * static_cast<double>(gen() % 3)));
@@ -59,7 +58,7 @@ Data make(int AKind, bool ADense) {
   }
   // The pattern is a copy of a text window, so there is at least one match.
   for (std::size_t j = 0; j < kPattern; ++j) {
-    const TKMPInterface* t = d.Text[kText / 2 + j];
+    const TKMPInterface* t = d.Text[AText / 2 + j];
     if (const auto* t3 = dynamic_cast<const TKMPTuple3*>(t)) {
       d.Owned.push_back(element(t3->Len, t3->Ang, t3->Bul));
     } else {
@@ -91,7 +90,8 @@ std::vector<TSequenceMatch> plain_scan(const Data& AData, TSequenceMatchOptions 
 }
 
 void BM_Matcher(benchmark::State& state, int AKind, bool ADense, TSequenceMatchOptions AOptions) {
-  const Data d = make(AKind, ADense);
+  const auto text = static_cast<std::size_t>(state.range(0));
+  const Data d = make(AKind, ADense, text);
   const auto want = plain_scan(d, AOptions);
   if (TSequenceMatcher::FindAll(d.Pattern, d.Text, kErr, AOptions) != want) std::abort();
   for (auto _ : state) {
@@ -99,33 +99,40 @@ void BM_Matcher(benchmark::State& state, int AKind, bool ADense, TSequenceMatchO
     benchmark::DoNotOptimize(got.data());
   }
   state.counters["matches"] = static_cast<double>(want.size());
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kText));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(text));
 }
 
 void BM_PeerPlainScan(benchmark::State& state, int AKind, bool ADense, TSequenceMatchOptions AOptions) {
-  const Data d = make(AKind, ADense);
+  const auto text = static_cast<std::size_t>(state.range(0));
+  const Data d = make(AKind, ADense, text);
   for (auto _ : state) {
     auto got = plain_scan(d, AOptions);
     benchmark::DoNotOptimize(got.data());
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kText));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(text));
+}
+
+// Workloads Match_<elements>_<mode>/<impl>/<text elements>.
+void sizes(benchmark::internal::Benchmark* ABench) {
+  for (const std::int64_t n : {10000, 100000, 300000, 1000000}) ABench->Arg(n);
+  ABench->Unit(benchmark::kMillisecond);
 }
 
 constexpr TSequenceMatchOptions kLinear{false, false};
 constexpr TSequenceMatchOptions kContour{true, true};
 
-BENCHMARK_CAPTURE(BM_Matcher, Tuple2_linear, 0, false, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple2_linear, 0, false, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Matcher, Tuple2_cyclic_reversed, 0, false, kContour)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple2_cyclic_reversed, 0, false, kContour)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Matcher, Tuple3_linear, 1, false, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple3_linear, 1, false, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Matcher, HostClass_linear, 2, false, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeerPlainScan, HostClass_linear, 2, false, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Matcher, Tuple2_dense_linear, 0, true, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple2_dense_linear, 0, true, kLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Matcher, Tuple3_dense_cyclic_reversed, 1, true, kContour)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple3_dense_cyclic_reversed, 1, true, kContour)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Matcher, Tuple2_linear, 0, false, kLinear)->Name("Match_Tuple2_linear/qorvan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple2_linear, 0, false, kLinear)->Name("Match_Tuple2_linear/plain_scan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Matcher, Tuple2_cyclic_reversed, 0, false, kContour)->Name("Match_Tuple2_cyclic_reversed/qorvan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple2_cyclic_reversed, 0, false, kContour)->Name("Match_Tuple2_cyclic_reversed/plain_scan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Matcher, Tuple3_linear, 1, false, kLinear)->Name("Match_Tuple3_linear/qorvan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple3_linear, 1, false, kLinear)->Name("Match_Tuple3_linear/plain_scan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Matcher, HostClass_linear, 2, false, kLinear)->Name("Match_HostClass_linear/qorvan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PeerPlainScan, HostClass_linear, 2, false, kLinear)->Name("Match_HostClass_linear/plain_scan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Matcher, Tuple2_dense_linear, 0, true, kLinear)->Name("Match_Tuple2_dense_linear/qorvan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple2_dense_linear, 0, true, kLinear)->Name("Match_Tuple2_dense_linear/plain_scan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_Matcher, Tuple3_dense_cyclic_reversed, 1, true, kContour)->Name("Match_Tuple3_dense_cyclic_reversed/qorvan")->Apply(sizes);
+BENCHMARK_CAPTURE(BM_PeerPlainScan, Tuple3_dense_cyclic_reversed, 1, true, kContour)->Name("Match_Tuple3_dense_cyclic_reversed/plain_scan")->Apply(sizes);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-// TFHeap against boost::heap::fibonacci_heap: Dijkstra on one random graph
-// (insert, decrease-key, extract-min), and a million inserts followed by
-// extracting all. Both Dijkstra runs are checked against a plain
+// TFHeap against boost::heap::fibonacci_heap: Dijkstra on random graphs of
+// 2,000 to 200,000 vertices with 5 edges each (insert, decrease-key,
+// extract-min), and 10,000 to 1,000,000 inserts followed by extracting all. Both Dijkstra runs are checked against a plain
 // binary-heap Dijkstra before timing.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <queue>
 #include <random>
@@ -21,32 +22,33 @@ namespace {
 using qorvan::TreeAlgorithm::TFHeap;
 using qorvan::TreeAlgorithm::TTarjanNode;
 
-constexpr std::uint32_t kVertices = 200'000;
-constexpr std::uint32_t kEdges = 1'000'000;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Graph {
-  std::vector<std::uint32_t> first;  // CSR offsets, kVertices + 1
+  std::uint32_t n = 0;               // vertices
+  std::vector<std::uint32_t> first;  // CSR offsets, n + 1
   std::vector<std::uint32_t> to;
   std::vector<double> weight;
 };
 
-Graph make_graph() {
+Graph make_graph(std::uint32_t vertices) {
+  const std::uint32_t edge_count = 5 * vertices;
   std::mt19937_64 rng(3);
   std::uniform_real_distribution<double> w(0.0, 100.0);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   std::vector<double> ws;
-  for (std::uint32_t i = 0; i < kEdges; ++i) {
-    edges.emplace_back(static_cast<std::uint32_t>(rng() % kVertices),
-                       static_cast<std::uint32_t>(rng() % kVertices));
+  for (std::uint32_t i = 0; i < edge_count; ++i) {
+    edges.emplace_back(static_cast<std::uint32_t>(rng() % vertices),
+                       static_cast<std::uint32_t>(rng() % vertices));
     ws.push_back(w(rng));
   }
   Graph g;
-  g.first.assign(kVertices + 1, 0);
+  g.n = vertices;
+  g.first.assign(vertices + 1, 0);
   for (const auto& e : edges) ++g.first[e.first + 1];
-  for (std::uint32_t v = 0; v < kVertices; ++v) g.first[v + 1] += g.first[v];
-  g.to.resize(kEdges);
-  g.weight.resize(kEdges);
+  for (std::uint32_t v = 0; v < vertices; ++v) g.first[v + 1] += g.first[v];
+  g.to.resize(edge_count);
+  g.weight.resize(edge_count);
   std::vector<std::uint32_t> fill(g.first.begin(), g.first.end() - 1);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const std::uint32_t at = fill[edges[i].first]++;
@@ -56,13 +58,18 @@ Graph make_graph() {
   return g;
 }
 
-const Graph& graph() {
-  static const Graph g = make_graph();
-  return g;
+// The graph of state.range(0) vertices.
+const Graph& graph(const benchmark::State& state) {
+  static std::map<std::int64_t, Graph> cache;
+  auto it = cache.find(state.range(0));
+  if (it == cache.end())
+    it = cache.emplace(state.range(0), make_graph(static_cast<std::uint32_t>(state.range(0)))).first;
+  return it->second;
 }
 
 std::vector<double> dijkstra_reference(const Graph& g) {
-  std::vector<double> dist(kVertices, kInf);
+  const std::uint32_t vertices = g.n;
+  std::vector<double> dist(vertices, kInf);
   using Item = std::pair<double, std::uint32_t>;
   std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
   dist[0] = 0;
@@ -85,10 +92,11 @@ std::vector<double> dijkstra_reference(const Graph& g) {
 // Both heap runs keep the same bookkeeping: a handle per vertex, read only
 // to decrease, and bit sets for queued and settled vertices.
 std::vector<double> dijkstra_qorvan(const Graph& g) {
-  std::vector<double> dist(kVertices, kInf);
-  std::vector<TTarjanNode*> handle(kVertices, nullptr);
-  std::vector<bool> queued(kVertices, false);
-  std::vector<bool> done(kVertices, false);
+  const std::uint32_t vertices = g.n;
+  std::vector<double> dist(vertices, kInf);
+  std::vector<TTarjanNode*> handle(vertices, nullptr);
+  std::vector<bool> queued(vertices, false);
+  std::vector<bool> done(vertices, false);
   TFHeap heap;
   dist[0] = 0;
   handle[0] = new TTarjanNode(0.0, nullptr);
@@ -125,10 +133,11 @@ struct BoostLater {
 using BoostHeap = boost::heap::fibonacci_heap<BoostItem, boost::heap::compare<BoostLater>>;
 
 std::vector<double> dijkstra_boost(const Graph& g) {
-  std::vector<double> dist(kVertices, kInf);
-  std::vector<BoostHeap::handle_type> handle(kVertices);
-  std::vector<bool> queued(kVertices, false);
-  std::vector<bool> done(kVertices, false);
+  const std::uint32_t vertices = g.n;
+  std::vector<double> dist(vertices, kInf);
+  std::vector<BoostHeap::handle_type> handle(vertices);
+  std::vector<bool> queued(vertices, false);
+  std::vector<bool> done(vertices, false);
   BoostHeap heap;
   dist[0] = 0;
   handle[0] = heap.push({0.0, 0});
@@ -154,36 +163,38 @@ std::vector<double> dijkstra_boost(const Graph& g) {
   return dist;
 }
 
-bool dijkstra_agrees() {
-  static const bool agree = [] {
-    const std::vector<double> want = dijkstra_reference(graph());
-    return dijkstra_qorvan(graph()) == want && dijkstra_boost(graph()) == want;
-  }();
-  return agree;
+bool dijkstra_agrees(const Graph& g) {
+  static std::map<const Graph*, bool> checked;
+  auto it = checked.find(&g);
+  if (it == checked.end()) {
+    const std::vector<double> want = dijkstra_reference(g);
+    it = checked.emplace(&g, dijkstra_qorvan(g) == want && dijkstra_boost(g) == want).first;
+  }
+  return it->second;
 }
 
 void BM_TFHeap_Dijkstra(benchmark::State& state) {
-  if (!dijkstra_agrees()) state.SkipWithError("distances differ from the reference");
-  for (auto _ : state) benchmark::DoNotOptimize(dijkstra_qorvan(graph()));
+  const Graph& g = graph(state);
+  if (!dijkstra_agrees(g)) state.SkipWithError("distances differ from the reference");
+  for (auto _ : state) benchmark::DoNotOptimize(dijkstra_qorvan(g));
 }
-BENCHMARK(BM_TFHeap_Dijkstra)->Unit(benchmark::kMillisecond);
 
 void BM_BoostFibonacci_Dijkstra(benchmark::State& state) {
-  if (!dijkstra_agrees()) state.SkipWithError("distances differ from the reference");
-  for (auto _ : state) benchmark::DoNotOptimize(dijkstra_boost(graph()));
+  const Graph& g = graph(state);
+  if (!dijkstra_agrees(g)) state.SkipWithError("distances differ from the reference");
+  for (auto _ : state) benchmark::DoNotOptimize(dijkstra_boost(g));
 }
-BENCHMARK(BM_BoostFibonacci_Dijkstra)->Unit(benchmark::kMillisecond);
 
-std::vector<double> random_keys() {
+std::vector<double> random_keys(std::int64_t ACount) {
   std::mt19937_64 rng(4);
   std::uniform_real_distribution<double> u(0.0, 1.0);
-  std::vector<double> keys(1'000'000);
+  std::vector<double> keys(static_cast<std::size_t>(ACount));
   for (double& k : keys) k = u(rng);
   return keys;
 }
 
 void BM_TFHeap_InsertExtractAll(benchmark::State& state) {
-  const std::vector<double> keys = random_keys();
+  const std::vector<double> keys = random_keys(state.range(0));
   for (auto _ : state) {
     TFHeap heap;
     for (double k : keys) heap.InsertOneNode(new TTarjanNode(k));
@@ -197,10 +208,9 @@ void BM_TFHeap_InsertExtractAll(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
 }
-BENCHMARK(BM_TFHeap_InsertExtractAll)->Unit(benchmark::kMillisecond);
 
 void BM_BoostFibonacci_InsertExtractAll(benchmark::State& state) {
-  const std::vector<double> keys = random_keys();
+  const std::vector<double> keys = random_keys(state.range(0));
   for (auto _ : state) {
     BoostHeap heap;
     for (double k : keys) heap.push({k, 0});
@@ -215,6 +225,21 @@ void BM_BoostFibonacci_InsertExtractAll(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
 }
-BENCHMARK(BM_BoostFibonacci_InsertExtractAll)->Unit(benchmark::kMillisecond);
+// Workloads Dijkstra/<impl>/<vertices> and InsertExtractAll/<impl>/<keys>.
+void graph_sizes(benchmark::internal::Benchmark* ABench) {
+  for (const std::int64_t n : {2000, 10000, 50000, 200000}) ABench->Arg(n);
+  ABench->Unit(benchmark::kMillisecond);
+}
+void key_counts(benchmark::internal::Benchmark* ABench) {
+  for (const std::int64_t n : {10000, 100000, 300000, 1000000}) ABench->Arg(n);
+  ABench->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_TFHeap_Dijkstra)->Name("Dijkstra/qorvan")->Apply(graph_sizes);
+BENCHMARK(BM_BoostFibonacci_Dijkstra)->Name("Dijkstra/boost_fibonacci")->Apply(graph_sizes);
+BENCHMARK(BM_TFHeap_InsertExtractAll)->Name("InsertExtractAll/qorvan")->Apply(key_counts);
+BENCHMARK(BM_BoostFibonacci_InsertExtractAll)
+    ->Name("InsertExtractAll/boost_fibonacci")
+    ->Apply(key_counts);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// TSBTreeIntKey against GNU pb_ds's order-statistics tree on the same keys:
-// insertion, selection by position and rank of a node. Both keep keys in
+// TSBTreeIntKey against GNU pb_ds's order-statistics tree on the same keys,
+// 1,000 to 1,000,000 of them: insertion, selection by position and rank of
+// a node (as many queries as keys). Both keep keys in
 // descending order; the keys are distinct, so both trees hold the same
 // sequence, and the query results are compared before timing.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <unordered_set>
 #include <vector>
@@ -22,8 +25,6 @@ using PbTree = __gnu_pbds::tree<std::int64_t, __gnu_pbds::null_type, std::greate
                                 __gnu_pbds::rb_tree_tag,
                                 __gnu_pbds::tree_order_statistics_node_update>;
 
-constexpr std::size_t kCount = 1'000'000;
-
 struct Data {
   std::vector<std::int64_t> keys;     // distinct, random order
   std::vector<std::int32_t> indexes;  // random positions
@@ -33,23 +34,23 @@ struct Data {
   PbTree pb;
   bool agree = true;
 
-  Data() {
+  explicit Data(std::size_t count) {
     std::mt19937_64 rng(1);
     std::unordered_set<std::int64_t> seen;
-    while (keys.size() < kCount) {
+    while (keys.size() < count) {
       const auto k = static_cast<std::int64_t>(rng());
       if (seen.insert(k).second) keys.push_back(k);
     }
-    for (std::size_t i = 0; i < kCount; ++i) {
-      indexes.push_back(static_cast<std::int32_t>(rng() % kCount));
-      picks.push_back(static_cast<std::uint32_t>(rng() % kCount));
+    for (std::size_t i = 0; i < count; ++i) {
+      indexes.push_back(static_cast<std::int32_t>(rng() % count));
+      picks.push_back(static_cast<std::uint32_t>(rng() % count));
     }
     for (std::int64_t k : keys) {
       nodes.push_back(new TSBTreeIntKey(k, nullptr));
       root = nodes.back()->Insert(root);
       pb.insert(k);
     }
-    for (std::size_t i = 0; i < kCount; i += 97) {
+    for (std::size_t i = 0; i < count; i += 97) {
       const std::int32_t at = indexes[i];
       const std::uint32_t pick = picks[i];
       agree = agree &&
@@ -63,13 +64,22 @@ struct Data {
   Data& operator=(const Data&) = delete;
 };
 
-Data& data() {
-  static Data d;
-  return d;
+// The keys, queries and trees of state.range(0) items.
+Data& data(const benchmark::State& state) {
+  static std::map<std::int64_t, std::unique_ptr<Data>> cache;
+  auto& d = cache[state.range(0)];
+  if (!d) d = std::make_unique<Data>(static_cast<std::size_t>(state.range(0)));
+  return *d;
+}
+
+// Workloads SBTree_<operation>/<impl>/<items>.
+void sizes(benchmark::internal::Benchmark* ABench) {
+  for (const std::int64_t n : {1000, 10000, 100000, 1000000}) ABench->Arg(n);
+  ABench->Unit(benchmark::kMillisecond);
 }
 
 void BM_SBTreeIntKey_Insert(benchmark::State& state) {
-  const std::vector<std::int64_t>& keys = data().keys;
+  const std::vector<std::int64_t>& keys = data(state).keys;
   for (auto _ : state) {
     TSBTreeIntKey* root = nullptr;
     for (std::int64_t k : keys) root = (new TSBTreeIntKey(k, nullptr))->Insert(root);
@@ -80,10 +90,10 @@ void BM_SBTreeIntKey_Insert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
 }
-BENCHMARK(BM_SBTreeIntKey_Insert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SBTreeIntKey_Insert)->Name("SBTree_Insert/qorvan")->Apply(sizes);
 
 void BM_PbDs_Insert(benchmark::State& state) {
-  const std::vector<std::int64_t>& keys = data().keys;
+  const std::vector<std::int64_t>& keys = data(state).keys;
   for (auto _ : state) {
     auto* tree = new PbTree;
     for (std::int64_t k : keys) tree->insert(k);
@@ -94,10 +104,10 @@ void BM_PbDs_Insert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
 }
-BENCHMARK(BM_PbDs_Insert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbDs_Insert)->Name("SBTree_Insert/pb_ds")->Apply(sizes);
 
 void BM_SBTreeIntKey_GetIthTree(benchmark::State& state) {
-  Data& d = data();
+  Data& d = data(state);
   if (!d.agree) state.SkipWithError("results differ from pb_ds");
   for (auto _ : state) {
     std::int64_t sum = 0;
@@ -106,10 +116,10 @@ void BM_SBTreeIntKey_GetIthTree(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.indexes.size()));
 }
-BENCHMARK(BM_SBTreeIntKey_GetIthTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SBTreeIntKey_GetIthTree)->Name("SBTree_SelectByIndex/qorvan")->Apply(sizes);
 
 void BM_PbDs_FindByOrder(benchmark::State& state) {
-  Data& d = data();
+  Data& d = data(state);
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (std::int32_t at : d.indexes) sum += *d.pb.find_by_order(static_cast<std::size_t>(at));
@@ -117,10 +127,10 @@ void BM_PbDs_FindByOrder(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.indexes.size()));
 }
-BENCHMARK(BM_PbDs_FindByOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbDs_FindByOrder)->Name("SBTree_SelectByIndex/pb_ds")->Apply(sizes);
 
 void BM_SBTreeIntKey_GetIndex(benchmark::State& state) {
-  Data& d = data();
+  Data& d = data(state);
   if (!d.agree) state.SkipWithError("results differ from pb_ds");
   for (auto _ : state) {
     std::int64_t sum = 0;
@@ -129,10 +139,10 @@ void BM_SBTreeIntKey_GetIndex(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.picks.size()));
 }
-BENCHMARK(BM_SBTreeIntKey_GetIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SBTreeIntKey_GetIndex)->Name("SBTree_RankOfNode/qorvan")->Apply(sizes);
 
 void BM_PbDs_OrderOfKey(benchmark::State& state) {
-  Data& d = data();
+  Data& d = data(state);
   for (auto _ : state) {
     std::size_t sum = 0;
     for (std::uint32_t pick : d.picks) sum += d.pb.order_of_key(d.keys[pick]);
@@ -140,7 +150,7 @@ void BM_PbDs_OrderOfKey(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.picks.size()));
 }
-BENCHMARK(BM_PbDs_OrderOfKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbDs_OrderOfKey)->Name("SBTree_RankOfNode/pb_ds")->Apply(sizes);
 
 }  // namespace
 BENCHMARK_MAIN();

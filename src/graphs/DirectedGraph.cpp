@@ -1,11 +1,13 @@
 #include "qorvan/graphs/DirectedGraph.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
+#include "AdjacencyIndex.hpp"
 
 namespace qorvan::CycleFinder {
 
@@ -32,6 +34,9 @@ TDirectedGraph<T>::TDirectedGraph(std::unique_ptr<TVertexList> verts) {
 template <typename T>
 TDirectedGraph<T>::TDirectedGraph(std::int32_t num) {
   FAdjList.SetCapacity(kSlotCapacity);
+  // Room for all slots at once when there are more: one allocation instead
+  // of a chain of growing copies.
+  if (num > kSlotCapacity) FAdjList.SetCapacity(num);
   for (std::int32_t i = 0; i < num; ++i) FAdjList.Add(std::make_unique<TVertexIdList>());
 }
 
@@ -45,8 +50,19 @@ void TDirectedGraph<T>::AddEdge(std::int32_t start, std::int32_t dest) {
   if (start < FLowestId || dest < FLowestId) throw rtl::Exception(messages::AddEdgeOutOfRange);
   if (start == dest) return;
   TVertexIdList& list = *FAdjList[start];
-  if (list.Contains(dest)) return;
+  const std::vector<std::int32_t>& items = list.Vector();
+  if (items.size() < detail::TAdjacencyIndex::kIndexFrom) {
+    // A list that was long once and has been cut through AdjList(): its set
+    // must not be trusted when the list grows long again.
+    if (FIndex != nullptr) FIndex->Forget(start);
+    if (std::find(items.begin(), items.end(), dest) != items.end()) return;
+    list.Add(dest);
+    return;
+  }
+  if (FIndex == nullptr) FIndex = std::make_unique<detail::TAdjacencyIndex>();
+  if (FIndex->Contains(start, items, dest)) return;
   list.Add(dest);
+  FIndex->Appended(start, items, dest);
 }
 
 template <typename T>

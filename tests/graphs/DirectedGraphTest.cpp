@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "GraphReference.hpp"
 #include "qorvan/CycleFinder.hpp"
 
 namespace {
@@ -51,6 +53,14 @@ TEST(DirectedGraph, EmptyGraph) {
     EXPECT_EQ(g.CloneAdjcent()->AdjList().Count(), 0);
     EXPECT_EQ(g.AdjList().Capacity(), 3000) << "room for 3000 slots is reserved";
   }
+}
+
+TEST(DirectedGraph, CountConstructorReservesEverySlot) {
+  const Graph small(10);
+  EXPECT_EQ(small.AdjList().Capacity(), 3000);
+  const Graph big(5000);
+  EXPECT_EQ(big.AdjList().Count(), 5000);
+  EXPECT_EQ(big.AdjList().Capacity(), 5000) << "one allocation for more than 3000 slots";
 }
 
 TEST(DirectedGraph, AddEdgeTable) {
@@ -180,3 +190,188 @@ TEST(DirectedGraph, MisuseWithoutVertexList) {
 }
 
 }  // namespace
+
+// AddEdge's duplicate test against the plain linear scan, on long lists
+// (past the point where an index takes over) and short ones.
+namespace {
+
+using graphs_reference::PlainGraph;
+using graphs_reference::lists_of;
+
+// Random edges with many repeats: AStarts start vertices over AVerts slots,
+// targets drawn from a small pool so that most edges come back.
+void check_random(std::uint32_t ASeed, std::int32_t AVerts, std::int32_t AStarts,
+                  std::int32_t APool, std::int32_t AEdges) {
+  std::mt19937 rng(ASeed);
+  std::uniform_int_distribution<std::int32_t> start(0, AStarts - 1);
+  std::uniform_int_distribution<std::int32_t> dest(0, APool - 1);
+  std::uniform_int_distribution<std::int32_t> wild(-2, AVerts + 1);
+  Graph g(AVerts);
+  PlainGraph ref{std::vector<Ids>(static_cast<std::size_t>(AVerts)), 0};
+  for (std::int32_t k = 0; k < AEdges; ++k) {
+    // One edge in 50 has an end outside the graph.
+    const bool odd = k % 50 == 0;
+    const std::int32_t s = odd ? wild(rng) : start(rng);
+    const std::int32_t d = odd ? wild(rng) : dest(rng);
+    if (ref.AddEdge(s, d)) {
+      g.AddEdge(s, d);
+    } else {
+      EXPECT_EQ(message_of([&] { g.AddEdge(s, d); }), msg::AddEdgeOutOfRange);
+    }
+  }
+  EXPECT_EQ(lists_of(g), ref.Lists);
+}
+
+}  // namespace
+
+TEST(DirectedGraphDuplicates, RandomSequencesMatchPlainScan) {
+  struct Case { std::uint32_t Seed; std::int32_t Verts, Starts, Pool, Edges; const char* Why; };
+  const Case cases[] = {
+      {1, 50, 50, 50, 4000, "dense: every list ends up full, most edges repeat"},
+      {2, 3000, 3, 3000, 20000, "three hubs with long lists, index grown several times"},
+      {3, 1000, 1000, 1000, 6000, "sparse: lists stay short and are scanned"},
+      {4, 200, 2, 40, 5000, "lists hover around the length where the index starts"},
+      {5, 2, 2, 2, 50, "two slots: only 0->1 and 1->0 exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    check_random(c.Seed, c.Verts, c.Starts, c.Pool, c.Edges);
+  }
+}
+
+TEST(DirectedGraphDuplicates, StoredOrderIsFirstInsertion) {
+  Graph g(200);
+  Ids expected;
+  for (std::int32_t v = 199; v >= 100; --v) expected.push_back(v);
+  for (int round = 0; round < 3; ++round)
+    for (std::int32_t v = 199; v >= 100; --v) g.AddEdge(0, v);
+  EXPECT_EQ(slots(g)[0], expected);
+}
+
+// Every change to a long list made around AddEdge, through AdjList or
+// AddEdgeNoErr, must be seen by the next duplicate test.
+TEST(DirectedGraphDuplicates, ChangesOutsideAddEdgeAreSeen) {
+  using Change = void (*)(TVertexIdList&);
+  struct Case { Change Apply; const char* Why; };
+  const Case cases[] = {
+      {[](TVertexIdList& l) { l.Delete(10); }, "one target removed"},
+      {[](TVertexIdList& l) { l.Delete(l.Count() - 1); }, "last target removed"},
+      {[](TVertexIdList& l) { l.Clear(); }, "list cleared (storage kept)"},
+      {[](TVertexIdList& l) { l.Clear(); l.Add(500); }, "cleared, one other target added"},
+      {[](TVertexIdList& l) { l.Add(900); l.Add(901); }, "targets appended directly"},
+      {[](TVertexIdList& l) { l.Insert(0, 902); }, "target inserted at the front"},
+      {[](TVertexIdList& l) { l.Delete(0); l.Add(903); }, "first removed, one appended"},
+      {[](TVertexIdList& l) { l.Delete(5); l.Add(904); }, "middle removed, one appended"},
+      {[](TVertexIdList& l) { l.Reverse(); }, "reversed in place"},
+      {[](TVertexIdList& l) { l.Sort(); }, "sorted in place"},
+      {[](TVertexIdList& l) { l[l.Count() - 1] = 905; }, "last item overwritten"},
+      {[](TVertexIdList& l) { l[0] = 906; }, "first item overwritten"},
+      {[](TVertexIdList& l) { l.SetCapacity(l.Count()); }, "storage moved, content same"},
+      {[](TVertexIdList& l) { l = TVertexIdList{1, 2, 3}; }, "replaced by a short list"},
+      {[](TVertexIdList& l) {
+         TVertexIdList other;
+         for (std::int32_t v = 999; v > 900; --v) other.Add(v);
+         l = other;
+       }, "replaced by another long list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    Graph g(1000);
+    for (std::int32_t v = 1; v <= 100; ++v) g.AddEdge(0, v);
+    c.Apply(*g.AdjList()[0]);
+    PlainGraph ref{lists_of(g), 0};
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<std::int32_t> dest(0, 999);
+    for (int k = 0; k < 3000; ++k) {
+      const std::int32_t d = k < 1000 ? k : dest(rng);
+      ref.AddEdge(0, d);
+      g.AddEdge(0, d);
+    }
+    EXPECT_EQ(lists_of(g), ref.Lists);
+  }
+}
+
+TEST(DirectedGraphDuplicates, AddEdgeNoErrInterleaved) {
+  // Unchecked appends (repeats, self-loops, targets outside the graph)
+  // between checked ones: the checked ones still see all stored targets.
+  Graph g(300);
+  PlainGraph ref{std::vector<Ids>(300), 0};
+  std::mt19937 rng(4);
+  std::uniform_int_distribution<std::int32_t> dest(-3, 320);
+  for (int k = 0; k < 6000; ++k) {
+    const std::int32_t s = k % 3;
+    const std::int32_t d = dest(rng);
+    if (k % 7 == 0) {
+      g.AddEdgeNoErr(s, d);
+      ref.Lists[static_cast<std::size_t>(s)].push_back(d);
+    } else if (ref.AddEdge(s, d)) {
+      g.AddEdge(s, d);
+    } else {
+      EXPECT_EQ(message_of([&] { g.AddEdge(s, d); }), msg::AddEdgeOutOfRange);
+    }
+  }
+  EXPECT_EQ(lists_of(g), ref.Lists);
+}
+
+TEST(DirectedGraphDuplicates, DerivedGraphsStartConsistent) {
+  // A long list copied into a derived graph (the finder's Reset cuts the
+  // graph with SubGraphFrom) must reject its own repeats there.
+  Graph g(500);
+  for (std::int32_t v = 1; v < 500; ++v) g.AddEdge(0, v);
+  for (std::int32_t v = 2; v < 500; ++v) g.AddEdge(1, v);
+  struct Case { std::unique_ptr<Graph> Derived; std::int32_t Slot; const char* Why; };
+  Case cases[] = {
+      {g.SubGraphFrom(1), 1, "SubGraphFrom"},
+      {g.CloneAdjcent(), 0, "CloneAdjcent"},
+      {g.Construct([] { TVertexIdList all; for (std::int32_t v = 0; v < 500; ++v) all.Add(v); return all; }()),
+       0, "Construct"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    PlainGraph ref{lists_of(*c.Derived), c.Derived->LowestId()};
+    for (std::int32_t v = c.Derived->LowestId(); v < 500; ++v) {
+      ASSERT_TRUE(ref.AddEdge(c.Slot, v));
+      c.Derived->AddEdge(c.Slot, v);
+    }
+    EXPECT_EQ(lists_of(*c.Derived), ref.Lists);
+  }
+  // The source graph is untouched by all of it and still rejects repeats.
+  const auto before = lists_of(g);
+  for (std::int32_t v = 0; v < 500; ++v) g.AddEdge(0, v);
+  EXPECT_EQ(lists_of(g), before);
+}
+
+TEST(DirectedGraphDuplicates, AddVertexSlotsGetIndexedToo) {
+  auto verts = std::make_unique<Graph::TVertexList>(Graph::TVertexList{0, 1});
+  Graph g(std::move(verts));
+  for (std::int32_t v = 0; v < 100; ++v) g.AddVertex(v);
+  PlainGraph ref{lists_of(g), 0};
+  for (int round = 0; round < 2; ++round)
+    for (std::int32_t s = 90; s < 102; ++s)
+      for (std::int32_t d = 0; d < 102; ++d) {
+        ref.AddEdge(s, d);
+        g.AddEdge(s, d);
+      }
+  EXPECT_EQ(lists_of(g), ref.Lists);
+}
+
+TEST(DirectedGraphDuplicates, ListCutShortThenRegrownIsReindexed) {
+  // The list is indexed at 32 targets (a repeat, nothing appended), cut to
+  // 20 through AdjList, and regrown by AddEdge to 32 targets with the same
+  // first and last target in the same storage: the old index, which still
+  // holds the cut targets, must not be trusted.
+  Graph g(200);
+  for (std::int32_t v = 1; v <= 32; ++v) g.AddEdge(0, v);
+  g.AddEdge(0, 5);
+  TVertexIdList& list = *g.AdjList()[0];
+  list.DeleteRange(20, 12);  // drops 21 .. 32
+  for (std::int32_t v = 40; v <= 50; ++v) g.AddEdge(0, v);
+  g.AddEdge(0, 32);
+  ASSERT_EQ(list.Count(), 32);
+  PlainGraph ref{lists_of(g), 0};
+  for (std::int32_t v = 0; v < 60; ++v) {
+    ref.AddEdge(0, v);
+    g.AddEdge(0, v);
+  }
+  EXPECT_EQ(lists_of(g), ref.Lists);
+}

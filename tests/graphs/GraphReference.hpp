@@ -1,8 +1,9 @@
 #ifndef QORVAN_TESTS_GRAPHS_GRAPHREFERENCE_HPP
 #define QORVAN_TESTS_GRAPHS_GRAPHREFERENCE_HPP
 
-// Plain reference for the components finder, shared by the unit tests and
-// the fuzz target.
+// Plain references for the graph and the components finder, shared by the
+// unit tests and the fuzz target.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -12,6 +13,28 @@
 namespace graphs_reference {
 
 using Graph = qorvan::CycleFinder::TDirectedGraph<std::int32_t>;
+
+// Adjacency lists with the plain AddEdge: range checks, self-loops ignored,
+// a linear scan for the duplicate. Returns false where AddEdge raises.
+struct PlainGraph {
+  std::vector<std::vector<std::int32_t>> Lists;
+  std::int32_t Lowest = 0;
+
+  bool AddEdge(std::int32_t AStart, std::int32_t ADest) {
+    const auto top = static_cast<std::int32_t>(Lists.size()) - 1;
+    if (AStart > top || ADest > top || AStart < Lowest || ADest < Lowest) return false;
+    if (AStart == ADest) return true;
+    auto& list = Lists[static_cast<std::size_t>(AStart)];
+    if (std::find(list.begin(), list.end(), ADest) == list.end()) list.push_back(ADest);
+    return true;
+  }
+};
+
+inline std::vector<std::vector<std::int32_t>> lists_of(const Graph& AGraph) {
+  std::vector<std::vector<std::int32_t>> out;
+  for (const auto* list : AGraph.AdjList()) out.push_back(list->Vector());
+  return out;
+}
 
 // Components as sets, from plain reachability (transitive closure): u and v
 // belong together when each reaches the other. Only the vertices from

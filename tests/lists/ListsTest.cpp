@@ -256,6 +256,59 @@ TEST(TListExt, OracleAgainstStdBoundsAndTheProbeSequence) {
   }
 }
 
+// Longer lists, where the search prefetches ahead while the range is wide:
+// the same probes and results as the plain search on every shape, sorted or
+// not, from several starts.
+TEST(TListExt, WideRangesMatchTheProbeSequence) {
+  enum class Shape { Ascending, Repeats, AllEqual, Descending, Random, NaNs };
+  struct Case { Shape S; std::int32_t Count; const char* Why; };
+  const Case cases[] = {
+      {Shape::Ascending, 17, "just past the narrow range"},
+      {Shape::Ascending, 1025, "strictly ascending, a few wide steps"},
+      {Shape::Repeats, 5000, "each value three times, past the far range"},
+      {Shape::AllEqual, 20000, "every item the same"},
+      {Shape::Descending, 9000, "descending: only the probe sequence decides"},
+      {Shape::Random, 30000, "unsorted random items"},
+      {Shape::NaNs, 12000, "ascending doubles with NaN items sprinkled in"},
+  };
+  std::mt19937 gen(21);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TIntListExt ints;
+    TDoubleListExt doubles;
+    for (std::int32_t i = 0; i < c.Count; ++i) {
+      std::int32_t v = 0;
+      switch (c.S) {
+        case Shape::Ascending: case Shape::NaNs: v = 2 * i; break;
+        case Shape::Repeats: v = i / 3; break;
+        case Shape::AllEqual: v = 7; break;
+        case Shape::Descending: v = c.Count - i; break;
+        case Shape::Random: v = static_cast<std::int32_t>(gen() % 1000); break;
+      }
+      ints.Add(v);
+      doubles.Add(c.S == Shape::NaNs && i % 97 == 5 ? kNaN : v * 0.5);
+    }
+    std::vector<std::int32_t> values{kMin, -1, 0, 7, c.Count, 2 * c.Count + 1, kMax};
+    for (int k = 0; k < 40; ++k) values.push_back(static_cast<std::int32_t>(gen() % static_cast<std::uint32_t>(2 * c.Count + 2)));
+    for (const std::int32_t start : {0, 1, c.Count / 3, c.Count - 1, c.Count}) {
+      for (const std::int32_t v : values) {
+        SCOPED_TRACE(::testing::Message() << "start " << start << " v " << v);
+        EXPECT_EQ(ints.FirstEqualLarger(v, start),
+                  reference_search(ints, start, [v](std::int32_t x) { return x >= v; }));
+        EXPECT_EQ(ints.FirstLarger(v, start),
+                  reference_search(ints, start, [v](std::int32_t x) { return x > v; }));
+        const double dv = v * 0.5;
+        EXPECT_EQ(doubles.FirstEqualLarger(dv, start),
+                  reference_search(doubles, start, [dv](double x) { return x >= dv; }));
+        EXPECT_EQ(doubles.FirstLarger(dv, start),
+                  reference_search(doubles, start, [dv](double x) { return x > dv; }));
+      }
+      EXPECT_EQ(doubles.FirstEqualLarger(kNaN, start), -1) << "a NaN value is never reached";
+      EXPECT_EQ(doubles.FirstLarger(kNaN, start), -1);
+    }
+  }
+}
+
 TEST(TListExt, LargeList) {
   // 2^22 items, each value twice: the bounds of every probed value.
   TIntListExt list;

@@ -9,6 +9,10 @@
 #include "qorvan/rtl/Object.hpp"
 #include "qorvan/rtl/ObjectList.hpp"
 
+namespace qorvan::detail {
+class TAdjacencyIndex;
+}  // namespace qorvan::detail
+
 namespace qorvan::CycleFinder {
 
 /// A list of vertex ids: adjacency lists, components and work lists.
@@ -55,7 +59,9 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
 
   /// Adds start->dest. An id above MaxVertexId or below LowestId raises
   /// rtl::Exception "Add Edge out of range"; a self-loop or an edge already
-  /// present is ignored. The duplicate test scans start's list: O(degree).
+  /// present is ignored. The duplicate test is amortised O(1): short lists
+  /// are scanned, long ones (32+ targets) looked up in an index that follows
+  /// every change of the list's count, storage or end items (see AdjList).
   void AddEdge(std::int32_t start, std::int32_t dest);
   /// Appends dest to start's list with no test of dest: self-loops, repeats
   /// and targets outside the graph are stored. A start outside 0 to N-1
@@ -101,7 +107,10 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
 
   /// The adjacency lists; item i lists the targets of vertex i. The lists
   /// themselves may be read and changed; the set of slots only through the
-  /// graph's operations.
+  /// graph's operations. AddEdge re-indexes a long list whose count, storage
+  /// or first or last item changed since its last AddEdge (or that was
+  /// short in between); changes that keep all four (an item overwritten in
+  /// the middle) are not seen by its duplicate test.
   [[nodiscard]] const rtl::TObjectList<TVertexIdList>& AdjList() const noexcept {
     return FAdjList;
   }
@@ -115,6 +124,10 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
   std::int32_t FLowestId = 0;
   /// One target list per slot, never null.
   rtl::TObjectList<TVertexIdList> FAdjList;
+
+ private:
+  /// AddEdge's duplicate index of the long lists; made on first use.
+  std::unique_ptr<detail::TAdjacencyIndex> FIndex;
 };
 
 extern template class QORVAN_API TDirectedGraph<std::int32_t>;
