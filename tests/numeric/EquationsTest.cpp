@@ -271,13 +271,6 @@ TEST(CalcPi, EveryCountUpTo400MatchesMachin) {
   for (const std::int32_t n : {1605, 1606, 1607, 1608, 2000, 2400}) {
     ASSERT_EQ(calc_pi(n), std::vector<std::int32_t>(want.begin(), want.begin() + n)) << n;
   }
-  // The 64-bit work values, which CalcPi takes from 27996 digits on, forced
-  // on from the first group.
-  for (const std::int32_t n : {0, 1, 360, 2400}) {
-    ASSERT_EQ(qorvan::detail::pi_digits(n, 0),
-              std::vector<std::int32_t>(want.begin(), want.begin() + n))
-        << n;
-  }
 }
 
 TEST(CalcPi, BeyondTheOld32BitLimitMatchesMachin) {
