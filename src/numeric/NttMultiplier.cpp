@@ -83,16 +83,20 @@ inline u64 mont_mul(u64 A, u64 B, const Prime& P) noexcept {
   const Wide t = wide(A, B);
   const u64 m = t.lo * P.pinv;
   const u64 mp = wide(m, P.p).hi;
-  const u64 r = t.hi - mp;
-  return t.hi < mp ? r + P.p : r;
+  // Masks rather than branches: the comparisons are data-dependent and
+  // would mispredict half the time.
+  return t.hi - mp + (P.p & (u64{0} - static_cast<u64>(t.hi < mp)));
 }
 
 inline u64 add_mod(u64 A, u64 B, const Prime& P) noexcept {
-  const u64 s = A + B;
-  return s >= P.p ? s - P.p : s;
+  const u64 s = A + B - P.p;
+  return s + (P.p & (u64{0} - (s >> 63)));
 }
 
-inline u64 sub_mod(u64 A, u64 B, const Prime& P) noexcept { return A >= B ? A - B : A + P.p - B; }
+inline u64 sub_mod(u64 A, u64 B, const Prime& P) noexcept {
+  const u64 d = A - B;
+  return d + (P.p & (u64{0} - static_cast<u64>(A < B)));
+}
 
 u64 mont_pow(u64 ABase, u64 AExp, const Prime& P) noexcept {
   u64 result = P.one;
@@ -194,19 +198,35 @@ Limbs sub(const Limbs& A, const Limbs& B) {
   return r;
 }
 
+// Products are summed in 64-bit columns and carried every 16 rows: sixteen
+// products of limbs below 10^9 plus a carried limb stay below 2^64, and the
+// inner loop is a plain multiply-add the compiler can vectorise.
 Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
-  Limbs r(A.size() + B.size(), 0);
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    u64 carry = 0;
-    const u64 a = A[i];
-    for (std::size_t j = 0; j < B.size(); ++j) {
-      const u64 t = a * B[j] + r[i + j] + carry;
-      r[i + j] = static_cast<std::uint32_t>(t % kLimbBase);
-      carry = t / kLimbBase;
+  const Limbs& outer = A.size() <= B.size() ? A : B;
+  const Limbs& inner = A.size() <= B.size() ? B : A;
+  const std::size_t length = A.size() + B.size();
+  std::vector<u64> acc(length, 0);
+  constexpr std::size_t kRowsPerCarry = 16;
+  const std::uint32_t* b = inner.data();
+  const std::size_t nb = inner.size();
+  for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
+    const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
+    for (std::size_t i = i0; i < i1; ++i) {
+      const u64 a = outer[i];
+      u64* row = acc.data() + i;
+      for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
     }
-    r[i + B.size()] = static_cast<std::uint32_t>(carry);
+    u64 carry = 0;
+    for (std::size_t k = i0; k < length; ++k) {
+      const u64 t = acc[k] + carry;
+      acc[k] = t % kLimbBase;
+      carry = t / kLimbBase;
+      if (carry == 0 && k >= i1 + nb) break;
+    }
   }
+  Limbs r(length);
+  for (std::size_t k = 0; k < length; ++k) r[k] = static_cast<std::uint32_t>(acc[k]);
   trim(r);
   return r;
 }
@@ -239,9 +259,20 @@ void NttMultiplier::forward(const Limbs& A, std::size_t ASize, int APrime,
   AOut.assign(ASize, 0);
   std::copy(A.begin(), A.end(), AOut.begin());
   u64* a = AOut.data();
-  for (std::size_t len = ASize / 2; len >= 1; len >>= 1) {
+  std::size_t len = ASize / 2;
+  if (len >= 1 && A.size() <= len) {
+    // The upper half is zero: the first stage only multiplies.
+    for (std::size_t j = 1; j < A.size(); ++j) a[j + len] = mont_mul(a[j], rt[len + j], pr);
+    if (!A.empty()) a[len] = a[0];
+    len >>= 1;
+  }
+  for (; len >= 1; len >>= 1) {
     for (std::size_t i = 0; i < ASize; i += 2 * len) {
-      for (std::size_t j = 0; j < len; ++j) {
+      const u64 u0 = a[i];
+      const u64 v0 = a[i + len];
+      a[i] = add_mod(u0, v0, pr);
+      a[i + len] = sub_mod(u0, v0, pr);  // w^0 = 1
+      for (std::size_t j = 1; j < len; ++j) {
         const u64 u = a[i + j];
         const u64 v = a[i + j + len];
         a[i + j] = add_mod(u, v, pr);

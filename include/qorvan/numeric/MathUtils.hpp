@@ -149,7 +149,7 @@ class QORVAN_API TMathUtils : public rtl::TObject {
   /// Largest digit count CalcPi accepts. The digits are exact for every
   /// count (its work values stay below 2^34); the bound keeps a call within
   /// tens of seconds, as the time grows with the square of the count.
-  static constexpr std::int32_t kCalcPiMaxDigits = 100000;
+  static constexpr std::int32_t kCalcPiMaxDigits = 10000000;
   /// The first ENOB decimal digits of pi (3, 1, 4, 1, 5, ...), one per item,
   /// by the integer spigot of base 10000 with guard groups and carries
   /// passed back, so that every digit is right. Time O(ENOB^2), memory
