@@ -88,6 +88,17 @@ inline u64 mont_mul(u64 A, u64 B, const Prime& P) noexcept {
   return t.hi - mp + (P.p & (u64{0} - static_cast<u64>(t.hi < mp)));
 }
 
+// Montgomery product without the final correction: for A B < p 2^64 the
+// result lies in (0, 2p). The transforms keep their values in [0, 2p) or
+// [0, 4p) (4p < 2^64) and reduce only where a bound would be exceeded.
+inline u64 mont_lazy(u64 A, u64 B, u64 P, u64 PInv) noexcept {
+  const Wide t = wide(A, B);
+  return t.hi - wide(t.lo * PInv, P).hi + P;
+}
+
+// A - 2p if that is not negative (A < 4p).
+inline u64 reduce2(u64 A, u64 P2) noexcept { return std::min(A, A - P2); }
+
 inline u64 add_mod(u64 A, u64 B, const Prime& P) noexcept {
   const u64 s = A + B - P.p;
   return s + (P.p & (u64{0} - (s >> 63)));
@@ -110,22 +121,67 @@ u64 mont_pow(u64 ABase, u64 AExp, const Prime& P) noexcept {
 
 inline u64 to_mont(u64 A, const Prime& P) noexcept { return mont_mul(A, P.r2, P); }
 
-// Quotient and remainder of a 128-bit value by 10^9, in 32-bit steps.
-inline std::uint32_t divmod_base(Wide& AValue) noexcept {
-  constexpr u64 b = kLimbBase;
+// Quotient and remainder of a 128-bit value by ADivisor < 2^32, in 32-bit
+// steps (each partial value stays below 2^64).
+template <u64 ADivisor>
+inline u64 divmod_small(Wide& AValue) noexcept {
   const u64 h1 = AValue.hi >> 32;
   const u64 h0 = AValue.hi & 0xffffffffu;
   const u64 l1 = AValue.lo >> 32;
   const u64 l0 = AValue.lo & 0xffffffffu;
-  const u64 q3 = h1 / b;
-  u64 t = ((h1 % b) << 32) | h0;
-  const u64 q2 = t / b;
-  t = ((t % b) << 32) | l1;
-  const u64 q1 = t / b;
-  t = ((t % b) << 32) | l0;
-  const u64 q0 = t / b;
+  const u64 q3 = h1 / ADivisor;
+  u64 t = ((h1 % ADivisor) << 32) | h0;
+  const u64 q2 = t / ADivisor;
+  t = ((t % ADivisor) << 32) | l1;
+  const u64 q1 = t / ADivisor;
+  t = ((t % ADivisor) << 32) | l0;
+  const u64 q0 = t / ADivisor;
   AValue = {(q3 << 32) | q2, (q1 << 32) | q0};
-  return static_cast<std::uint32_t>(t % b);
+  return t % ADivisor;
+}
+
+// Transform coefficients hold 15 decimal digits (three per five limbs)
+// while the coefficient bound 2 m (10^15)^2 < p1 p2 holds for the shorter
+// operand's m coefficients, m <= 10^7; longer operands use one limb each.
+constexpr u64 kWideBase = 1000000000000000;
+constexpr std::size_t kWideUpToLimbs = 16000000;
+
+using Coeffs = std::vector<u64>;
+
+Coeffs to_coeffs(const Limbs& A, bool AWide) {
+  if (!AWide) return Coeffs(A.begin(), A.end());
+  Coeffs c;
+  c.reserve(A.size() * 3 / 5 + 3);
+  for (std::size_t i = 0; i < A.size(); i += 5) {
+    u64 l[5] = {0, 0, 0, 0, 0};
+    for (std::size_t k = 0; k < 5 && i + k < A.size(); ++k) l[k] = A[i + k];
+    c.push_back(l[0] + (l[1] % 1000000) * 1000000000);
+    c.push_back(l[1] / 1000000 + l[2] * 1000 + (l[3] % 1000) * 1000000000000);
+    c.push_back(l[3] / 1000 + l[4] * 1000000);
+  }
+  while (!c.empty() && c.back() == 0) c.pop_back();
+  return c;
+}
+
+Limbs from_coeffs(const Coeffs& AChunks, bool AWide) {
+  Limbs r;
+  if (!AWide) {
+    r.assign(AChunks.begin(), AChunks.end());
+  } else {
+    r.reserve(AChunks.size() * 5 / 3 + 5);
+    for (std::size_t i = 0; i < AChunks.size(); i += 3) {
+      const u64 c0 = AChunks[i];
+      const u64 c1 = i + 1 < AChunks.size() ? AChunks[i + 1] : 0;
+      const u64 c2 = i + 2 < AChunks.size() ? AChunks[i + 2] : 0;
+      r.push_back(static_cast<std::uint32_t>(c0 % 1000000000));
+      r.push_back(static_cast<std::uint32_t>(c0 / 1000000000 + (c1 % 1000) * 1000000));
+      r.push_back(static_cast<std::uint32_t>(c1 / 1000 % 1000000000));
+      r.push_back(static_cast<std::uint32_t>(c1 / 1000000000000 + (c2 % 1000000) * 1000));
+      r.push_back(static_cast<std::uint32_t>(c2 / 1000000));
+    }
+  }
+  trim(r);
+  return r;
 }
 
 std::size_t transform_size(std::size_t ACoefficients) noexcept {
@@ -250,11 +306,15 @@ void NttMultiplier::ensure_roots(std::size_t ASize) {
   FRootSize = ASize;
 }
 
-// Decimation in frequency: natural order in, bit-reversed order out. The
-// data stay in plain form (the roots carry the Montgomery factor).
-void NttMultiplier::forward(const Limbs& A, std::size_t ASize, int APrime,
+// Decimation in frequency: natural order in, bit-reversed order out, values
+// in [0, 2p). The data stay in plain form (the roots carry the Montgomery
+// factor).
+void NttMultiplier::forward(const std::vector<u64>& A, std::size_t ASize, int APrime,
                             std::vector<u64>& AOut) const {
   const Prime& pr = kPrimes[APrime];
+  const u64 p = pr.p;
+  const u64 p2 = 2 * p;
+  const u64 pinv = pr.pinv;
   const u64* rt = FRoots[APrime].data();
   AOut.assign(ASize, 0);
   std::copy(A.begin(), A.end(), AOut.begin());
@@ -262,45 +322,52 @@ void NttMultiplier::forward(const Limbs& A, std::size_t ASize, int APrime,
   std::size_t len = ASize / 2;
   if (len >= 1 && A.size() <= len) {
     // The upper half is zero: the first stage only multiplies.
-    for (std::size_t j = 1; j < A.size(); ++j) a[j + len] = mont_mul(a[j], rt[len + j], pr);
+    for (std::size_t j = 1; j < A.size(); ++j) a[j + len] = mont_lazy(a[j], rt[len + j], p, pinv);
     if (!A.empty()) a[len] = a[0];
     len >>= 1;
   }
   for (; len >= 1; len >>= 1) {
     for (std::size_t i = 0; i < ASize; i += 2 * len) {
-      const u64 u0 = a[i];
-      const u64 v0 = a[i + len];
-      a[i] = add_mod(u0, v0, pr);
-      a[i + len] = sub_mod(u0, v0, pr);  // w^0 = 1
+      u64* x = a + i;
+      u64* y = a + i + len;
+      const u64 u0 = x[0];
+      const u64 v0 = y[0];
+      x[0] = reduce2(u0 + v0, p2);
+      y[0] = reduce2(u0 + p2 - v0, p2);  // w^0 = 1
       for (std::size_t j = 1; j < len; ++j) {
-        const u64 u = a[i + j];
-        const u64 v = a[i + j + len];
-        a[i + j] = add_mod(u, v, pr);
-        a[i + j + len] = mont_mul(sub_mod(u, v, pr), rt[len + j], pr);
+        const u64 u = x[j];
+        const u64 v = y[j];
+        x[j] = reduce2(u + v, p2);
+        y[j] = mont_lazy(u + p2 - v, rt[len + j], p, pinv);
       }
     }
   }
 }
 
-// Decimation in time from bit-reversed order, with w^-j = -w^(2 len - j),
-// then the scale n^-1 (times R, which undoes the R^-1 of the pointwise
-// Montgomery products).
+// Decimation in time from bit-reversed order, with w^-j = -w^(2 len - j);
+// values in [0, 4p) between stages. Then the scale n^-1 (times R, which
+// undoes the R^-1 of the pointwise Montgomery products), reducing fully.
 void NttMultiplier::inverse(std::vector<u64>& A, int APrime) const {
   const Prime& pr = kPrimes[APrime];
+  const u64 p = pr.p;
+  const u64 p2 = 2 * p;
+  const u64 pinv = pr.pinv;
   const u64* rt = FRoots[APrime].data();
   const std::size_t n = A.size();
   u64* a = A.data();
   for (std::size_t len = 1; len < n; len <<= 1) {
     for (std::size_t i = 0; i < n; i += 2 * len) {
-      const u64 u0 = a[i];
-      const u64 v0 = a[i + len];
-      a[i] = add_mod(u0, v0, pr);
-      a[i + len] = sub_mod(u0, v0, pr);
+      u64* x = a + i;
+      u64* y = a + i + len;
+      const u64 u0 = reduce2(x[0], p2);
+      const u64 v0 = reduce2(y[0], p2);
+      x[0] = u0 + v0;
+      y[0] = u0 + p2 - v0;
       for (std::size_t j = 1; j < len; ++j) {
-        const u64 u = a[i + j];
-        const u64 t = mont_mul(a[i + j + len], rt[2 * len - j], pr);
-        a[i + j] = sub_mod(u, t, pr);
-        a[i + j + len] = add_mod(u, t, pr);
+        const u64 u = reduce2(x[j], p2);
+        const u64 t = mont_lazy(y[j], rt[2 * len - j], p, pinv);
+        x[j] = u + p2 - t;
+        y[j] = u + t;
       }
     }
   }
@@ -311,54 +378,112 @@ void NttMultiplier::inverse(std::vector<u64>& A, int APrime) const {
   for (std::size_t i = 0; i < n; ++i) a[i] = mont_mul(a[i], scale, pr);
 }
 
-// x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, carried in base
-// 10^9.
+// x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, carried in the
+// coefficient base.
 Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2,
-                          std::size_t ALength) {
+                          std::size_t ALength, bool AWide) {
   const Prime& p1 = kPrimes[0];
   const Prime& p2 = kPrimes[1];
   // p1^-1 mod p2 in Montgomery form, so that one product gives u p1^-1.
   const u64 inv = mont_pow(to_mont(p1.p - p2.p, p2), p2.p - 2, p2);
-  Limbs r;
-  r.reserve(ALength + 4);
+  Coeffs c;
+  c.reserve(ALength + 4);
   Wide acc{0, 0};
+  const auto next = [&]() {
+    if (!AWide) return divmod_small<kLimbBase>(acc);
+    const u64 r0 = divmod_small<100000>(acc);
+    const u64 r1 = divmod_small<100000>(acc);
+    const u64 r2 = divmod_small<100000>(acc);
+    return r0 + 100000 * (r1 + 100000 * r2);
+  };
   for (std::size_t i = 0; i < ALength; ++i) {
     const u64 r1 = R1[i];
     const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
     const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), inv, p2);
     const Wide x = wide(p1.p, u);
-    u64 lo = acc.lo + x.lo;
+    const u64 lo = acc.lo + x.lo;
     u64 hi = acc.hi + x.hi + (lo < acc.lo ? 1 : 0);
     const u64 lo2 = lo + r1;
     hi += lo2 < lo ? 1 : 0;
     acc = {hi, lo2};
-    r.push_back(divmod_base(acc));
+    c.push_back(next());
   }
-  while (acc.hi != 0 || acc.lo != 0) r.push_back(divmod_base(acc));
+  while (acc.hi != 0 || acc.lo != 0) c.push_back(next());
+  return from_coeffs(c, AWide);
+}
+
+namespace {
+
+// R += A * 10^(9 AShift); R is long enough to hold the sum.
+void add_into(Limbs& R, const Limbs& A, std::size_t AShift) {
+  std::uint32_t carry = 0;
+  std::size_t i = 0;
+  for (; i < A.size() || carry != 0; ++i) {
+    std::uint32_t s = R[AShift + i] + carry + (i < A.size() ? A[i] : 0);
+    carry = s >= kLimbBase ? 1 : 0;
+    R[AShift + i] = carry != 0 ? s - kLimbBase : s;
+  }
+}
+
+Limbs low_part(const Limbs& A, std::size_t ALimbs) {
+  Limbs r(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(std::min(ALimbs, A.size())));
+  trim(r);
+  return r;
+}
+
+Limbs high_part(const Limbs& A, std::size_t ALimbs) {
+  if (A.size() <= ALimbs) return {};
+  return Limbs(A.begin() + static_cast<std::ptrdiff_t>(ALimbs), A.end());
+}
+
+}  // namespace
+
+// (a1 X + a0)(b1 X + b0) = a1 b1 X^2 + ((a0 + a1)(b0 + b1) - a0 b0 - a1 b1) X + a0 b0.
+Limbs NttMultiplier::karatsuba(const Limbs& A, const Limbs& B) {
+  const std::size_t h = (std::max(A.size(), B.size()) + 1) / 2;
+  const Limbs a0 = low_part(A, h);
+  const Limbs a1 = high_part(A, h);
+  const Limbs b0 = low_part(B, h);
+  const Limbs b1 = high_part(B, h);
+  const Limbs z0 = mul(a0, b0);
+  const Limbs z2 = mul(a1, b1);
+  const Limbs z1 = sub(sub(mul(add(a0, a1), add(b0, b1)), z0), z2);
+  Limbs r(A.size() + B.size() + 1, 0);
+  add_into(r, z0, 0);
+  add_into(r, z1, h);
+  add_into(r, z2, 2 * h);
   trim(r);
   return r;
 }
 
 Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
-  if (std::min(A.size(), B.size()) <= FSchoolbookLimbs) return mul_schoolbook(A, B);
-  const std::size_t length = A.size() + B.size() - 1;
+  const std::size_t shorter = std::min(A.size(), B.size());
+  if (shorter <= FSchoolbookLimbs) return mul_schoolbook(A, B);
+  // Karatsuba while both halves of the split are non-empty.
+  if (shorter <= FKaratsubaLimbs && 2 * shorter > std::max(A.size(), B.size()) + 1) {
+    return karatsuba(A, B);
+  }
+  const bool is_wide = std::max(A.size(), B.size()) <= kWideUpToLimbs;
+  const Coeffs ca = to_coeffs(A, is_wide);
+  const Coeffs cb = &A == &B ? Coeffs{} : to_coeffs(B, is_wide);
+  const std::size_t length = ca.size() + (&A == &B ? ca.size() : cb.size()) - 1;
   const std::size_t n = transform_size(length);
   ensure_roots(n);
   std::vector<u64> res[2];
   std::vector<u64> fb;
   for (int k = 0; k < 2; ++k) {
     const Prime& pr = kPrimes[k];
-    forward(A, n, k, res[k]);
+    forward(ca, n, k, res[k]);
     if (&A == &B) {
       for (u64& x : res[k]) x = mont_mul(x, x, pr);
     } else {
-      forward(B, n, k, fb);
+      forward(cb, n, k, fb);
       for (std::size_t i = 0; i < n; ++i) res[k][i] = mont_mul(res[k][i], fb[i], pr);
     }
     inverse(res[k], k);
   }
-  return join(res[0], res[1], length);
+  return join(res[0], res[1], length, is_wide);
 }
 
 Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D) {
@@ -367,7 +492,12 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
   if (std::min({A.size(), B.size(), C.size(), D.size()}) <= FSchoolbookLimbs) {
     return add(mul(A, B), mul(C, D));
   }
-  const std::size_t length = std::max(A.size() + B.size(), C.size() + D.size()) - 1;
+  const bool is_wide = std::max({A.size(), B.size(), C.size(), D.size()}) <= kWideUpToLimbs;
+  const Coeffs ca = to_coeffs(A, is_wide);
+  const Coeffs cb = to_coeffs(B, is_wide);
+  const Coeffs cc = to_coeffs(C, is_wide);
+  const Coeffs cd = to_coeffs(D, is_wide);
+  const std::size_t length = std::max(ca.size() + cb.size(), cc.size() + cd.size()) - 1;
   const std::size_t n = transform_size(length);
   if (n > kLeanMergeFrom) return add(mul(A, B), mul(C, D));
   ensure_roots(n);
@@ -375,57 +505,70 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
   std::vector<u64> fb, fc, fd;
   for (int k = 0; k < 2; ++k) {
     const Prime& pr = kPrimes[k];
-    forward(A, n, k, res[k]);
-    forward(B, n, k, fb);
-    forward(C, n, k, fc);
-    forward(D, n, k, fd);
+    forward(ca, n, k, res[k]);
+    forward(cb, n, k, fb);
+    forward(cc, n, k, fc);
+    forward(cd, n, k, fd);
     for (std::size_t i = 0; i < n; ++i) {
       res[k][i] = add_mod(mont_mul(res[k][i], fb[i], pr), mont_mul(fc[i], fd[i], pr), pr);
     }
     inverse(res[k], k);
   }
-  return join(res[0], res[1], length);
+  return join(res[0], res[1], length, is_wide);
 }
 
 void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, const Limbs& P2,
                           const Limbs& Q2, const Limbs& T2, bool ANeedP, Limbs& AP, Limbs& AQ,
                           Limbs& AT) {
   const std::size_t smallest = std::min({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()});
-  const std::size_t t_length = std::max(T1.size() + Q2.size(), P1.size() + T2.size()) - 1;
-  const std::size_t q_length = Q1.size() + Q2.size() - 1;
-  const std::size_t p_length = P1.size() + P2.size() - 1;
-  const std::size_t n = transform_size(std::max({t_length, q_length, ANeedP ? p_length : 0}));
+  const bool is_wide =
+      std::max({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()}) <= kWideUpToLimbs;
+  const auto chunks = [is_wide](const Limbs& A) {
+    return is_wide ? (A.size() * 3 + 4) / 5 : A.size();  // an upper bound
+  };
+  const std::size_t n = transform_size(
+      std::max({chunks(T1) + chunks(Q2), chunks(P1) + chunks(T2), chunks(Q1) + chunks(Q2),
+                ANeedP ? chunks(P1) + chunks(P2) : 0}));
   if (smallest <= FSchoolbookLimbs || n > kLeanMergeFrom) {
     AT = mul_add(T1, Q2, P1, T2);
     AQ = mul(Q1, Q2);
     AP = ANeedP ? mul(P1, P2) : Limbs{};
     return;
   }
+  const Coeffs cq2 = to_coeffs(Q2, is_wide);
+  const Coeffs cp1 = to_coeffs(P1, is_wide);
+  const Coeffs ct1 = to_coeffs(T1, is_wide);
+  const Coeffs ct2 = to_coeffs(T2, is_wide);
+  const Coeffs cq1 = to_coeffs(Q1, is_wide);
+  const Coeffs cp2 = ANeedP ? to_coeffs(P2, is_wide) : Coeffs{};
+  const std::size_t t_length = std::max(ct1.size() + cq2.size(), cp1.size() + ct2.size()) - 1;
+  const std::size_t q_length = cq1.size() + cq2.size() - 1;
+  const std::size_t p_length = ANeedP ? cp1.size() + cp2.size() - 1 : 0;
   ensure_roots(n);
   std::vector<u64> rp[2], rq[2], rt[2];
   std::vector<u64> fq2, fp1, ft2;
   for (int k = 0; k < 2; ++k) {
     const Prime& pr = kPrimes[k];
-    forward(Q2, n, k, fq2);
-    forward(P1, n, k, fp1);
-    forward(T1, n, k, rt[k]);
-    forward(T2, n, k, ft2);
+    forward(cq2, n, k, fq2);
+    forward(cp1, n, k, fp1);
+    forward(ct1, n, k, rt[k]);
+    forward(ct2, n, k, ft2);
     for (std::size_t i = 0; i < n; ++i) {
       rt[k][i] = add_mod(mont_mul(rt[k][i], fq2[i], pr), mont_mul(fp1[i], ft2[i], pr), pr);
     }
     inverse(rt[k], k);
-    forward(Q1, n, k, rq[k]);
+    forward(cq1, n, k, rq[k]);
     for (std::size_t i = 0; i < n; ++i) rq[k][i] = mont_mul(rq[k][i], fq2[i], pr);
     inverse(rq[k], k);
     if (ANeedP) {
-      forward(P2, n, k, rp[k]);
+      forward(cp2, n, k, rp[k]);
       for (std::size_t i = 0; i < n; ++i) rp[k][i] = mont_mul(rp[k][i], fp1[i], pr);
       inverse(rp[k], k);
     }
   }
-  AT = join(rt[0], rt[1], t_length);
-  AQ = join(rq[0], rq[1], q_length);
-  AP = ANeedP ? join(rp[0], rp[1], p_length) : Limbs{};
+  AT = join(rt[0], rt[1], t_length, is_wide);
+  AQ = join(rq[0], rq[1], q_length, is_wide);
+  AP = ANeedP ? join(rp[0], rp[1], p_length, is_wide) : Limbs{};
 }
 
 }  // namespace qorvan::detail

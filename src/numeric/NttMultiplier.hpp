@@ -42,20 +42,24 @@ void trim(Limbs& A) noexcept;
 
 /// Products by number-theoretic transforms modulo two primes below 2^62
 /// (with 2^40 dividing p - 1), joined by the Chinese remainder theorem.
-/// A coefficient of a product (or of a sum of two) is below
-/// 2 * min(|A|, |B|) * 10^18, far below p1 * p2 ~ 2^123 for any length
-/// memory can hold; transform lengths are powers of two. The root
+/// Each transform coefficient holds 15 digits while a coefficient of a
+/// product (or of a sum of two), below 2 m 10^30 for m coefficients, stays
+/// below p1 p2 ~ 2^123; beyond 10^7 coefficients one limb each (any length
+/// memory can hold). Transform lengths are powers of two. The root
 /// tables grow with the largest transform used and are kept for the next
 /// product, so one multiplier serves a whole computation (not shared
 /// between threads).
 class NttMultiplier {
  public:
   /// Operands of at most this many limbs (on the shorter side) are
-  /// multiplied by schoolbook; the constructor argument overrides it so
-  /// tests can drive tiny transforms.
-  static constexpr std::size_t kSchoolbookLimbs = 48;
-  explicit NttMultiplier(std::size_t ASchoolbookLimbs = kSchoolbookLimbs)
-      : FSchoolbookLimbs(ASchoolbookLimbs) {}
+  /// multiplied by schoolbook, up to the second bound by Karatsuba, beyond
+  /// it by transforms; tests pass small bounds to drive every path on
+  /// small operands.
+  static constexpr std::size_t kSchoolbookLimbs = 96;
+  static constexpr std::size_t kKaratsubaLimbs = 640;
+  explicit NttMultiplier(std::size_t ASchoolbookLimbs = kSchoolbookLimbs,
+                         std::size_t AKaratsubaLimbs = kKaratsubaLimbs)
+      : FSchoolbookLimbs(ASchoolbookLimbs), FKaratsubaLimbs(AKaratsubaLimbs) {}
 
   /// A * B.
   [[nodiscard]] Limbs mul(const Limbs& A, const Limbs& B);
@@ -69,13 +73,16 @@ class NttMultiplier {
              const Limbs& Q2, const Limbs& T2, bool ANeedP, Limbs& AP, Limbs& AQ, Limbs& AT);
 
  private:
+  Limbs karatsuba(const Limbs& A, const Limbs& B);
   void ensure_roots(std::size_t ASize);
-  void forward(const Limbs& A, std::size_t ASize, int APrime, std::vector<std::uint64_t>& AOut) const;
+  void forward(const std::vector<std::uint64_t>& A, std::size_t ASize, int APrime,
+               std::vector<std::uint64_t>& AOut) const;
   void inverse(std::vector<std::uint64_t>& A, int APrime) const;
   static Limbs join(const std::vector<std::uint64_t>& R1, const std::vector<std::uint64_t>& R2,
-                    std::size_t ALength);
+                    std::size_t ALength, bool AWide);
 
   std::size_t FSchoolbookLimbs;
+  std::size_t FKaratsubaLimbs;
   std::size_t FRootSize = 0;
   std::vector<std::uint64_t> FRoots[2];
 };
