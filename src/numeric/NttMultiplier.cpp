@@ -142,9 +142,8 @@ inline u64 divmod_small(Wide& AValue) noexcept {
 
 // Transform coefficients hold 15 decimal digits (three per five limbs)
 // while the coefficient bound 2 m (10^15)^2 < p1 p2 holds for the shorter
-// operand's m coefficients, m <= 10^7; longer operands use one limb each.
-constexpr u64 kWideBase = 1000000000000000;
-constexpr std::size_t kWideUpToLimbs = 16000000;
+// operand's m coefficients: m <= 10^7, so up to kWideUpToLimbs limbs.
+static_assert(NttMultiplier::kWideUpToLimbs * 3 / 5 + 1 <= 10000000);
 
 using Coeffs = std::vector<u64>;
 
@@ -190,9 +189,6 @@ std::size_t transform_size(std::size_t ACoefficients) noexcept {
   return n;
 }
 
-// Above this transform length a merge runs its products one at a time,
-// which bounds the working memory at three transform buffers.
-constexpr std::size_t kLeanMergeFrom = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -464,7 +460,7 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
   if (shorter <= FKaratsubaLimbs && 2 * shorter > std::max(A.size(), B.size()) + 1) {
     return karatsuba(A, B);
   }
-  const bool is_wide = std::max(A.size(), B.size()) <= kWideUpToLimbs;
+  const bool is_wide = std::max(A.size(), B.size()) <= FWideUpToLimbs;
   const Coeffs ca = to_coeffs(A, is_wide);
   const Coeffs cb = &A == &B ? Coeffs{} : to_coeffs(B, is_wide);
   const std::size_t length = ca.size() + (&A == &B ? ca.size() : cb.size()) - 1;
@@ -492,14 +488,14 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
   if (std::min({A.size(), B.size(), C.size(), D.size()}) <= FSchoolbookLimbs) {
     return add(mul(A, B), mul(C, D));
   }
-  const bool is_wide = std::max({A.size(), B.size(), C.size(), D.size()}) <= kWideUpToLimbs;
+  const bool is_wide = std::max({A.size(), B.size(), C.size(), D.size()}) <= FWideUpToLimbs;
   const Coeffs ca = to_coeffs(A, is_wide);
   const Coeffs cb = to_coeffs(B, is_wide);
   const Coeffs cc = to_coeffs(C, is_wide);
   const Coeffs cd = to_coeffs(D, is_wide);
   const std::size_t length = std::max(ca.size() + cb.size(), cc.size() + cd.size()) - 1;
   const std::size_t n = transform_size(length);
-  if (n > kLeanMergeFrom) return add(mul(A, B), mul(C, D));
+  if (n > FLeanMergeFrom) return add(mul(A, B), mul(C, D));
   ensure_roots(n);
   std::vector<u64> res[2];
   std::vector<u64> fb, fc, fd;
@@ -522,14 +518,14 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
                           Limbs& AT) {
   const std::size_t smallest = std::min({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()});
   const bool is_wide =
-      std::max({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()}) <= kWideUpToLimbs;
+      std::max({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()}) <= FWideUpToLimbs;
   const auto chunks = [is_wide](const Limbs& A) {
     return is_wide ? (A.size() * 3 + 4) / 5 : A.size();  // an upper bound
   };
   const std::size_t n = transform_size(
       std::max({chunks(T1) + chunks(Q2), chunks(P1) + chunks(T2), chunks(Q1) + chunks(Q2),
                 ANeedP ? chunks(P1) + chunks(P2) : 0}));
-  if (smallest <= FSchoolbookLimbs || n > kLeanMergeFrom) {
+  if (smallest <= FSchoolbookLimbs || n > FLeanMergeFrom) {
     AT = mul_add(T1, Q2, P1, T2);
     AQ = mul(Q1, Q2);
     AP = ANeedP ? mul(P1, P2) : Limbs{};

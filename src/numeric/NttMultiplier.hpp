@@ -4,6 +4,7 @@
 // Natural numbers in base 10^9 and their fast multiplication, the arithmetic
 // under CalcPi. Decimal limbs make the final digits a plain read-out.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -53,13 +54,24 @@ class NttMultiplier {
  public:
   /// Operands of at most this many limbs (on the shorter side) are
   /// multiplied by schoolbook, up to the second bound by Karatsuba, beyond
-  /// it by transforms; tests pass small bounds to drive every path on
+  /// it by transforms, with 15-digit coefficients up to the third bound
+  /// (on the longest operand) and one limb per coefficient above it. Above
+  /// a transform length of kLeanMergeFrom, merge and mul_add run their
+  /// products one by one, which bounds the working memory at three
+  /// transform buffers. Tests pass small bounds to drive every path on
   /// small operands.
   static constexpr std::size_t kSchoolbookLimbs = 96;
   static constexpr std::size_t kKaratsubaLimbs = 640;
+  static constexpr std::size_t kWideUpToLimbs = 16000000;
+  static constexpr std::size_t kLeanMergeFrom = std::size_t{1} << 20;
   explicit NttMultiplier(std::size_t ASchoolbookLimbs = kSchoolbookLimbs,
-                         std::size_t AKaratsubaLimbs = kKaratsubaLimbs)
-      : FSchoolbookLimbs(ASchoolbookLimbs), FKaratsubaLimbs(AKaratsubaLimbs) {}
+                         std::size_t AKaratsubaLimbs = kKaratsubaLimbs,
+                         std::size_t AWideUpToLimbs = kWideUpToLimbs,
+                         std::size_t ALeanMergeFrom = kLeanMergeFrom)
+      : FSchoolbookLimbs(ASchoolbookLimbs),
+        FKaratsubaLimbs(AKaratsubaLimbs),
+        FWideUpToLimbs(std::min(AWideUpToLimbs, kWideUpToLimbs)),
+        FLeanMergeFrom(ALeanMergeFrom) {}
 
   /// A * B.
   [[nodiscard]] Limbs mul(const Limbs& A, const Limbs& B);
@@ -83,6 +95,8 @@ class NttMultiplier {
 
   std::size_t FSchoolbookLimbs;
   std::size_t FKaratsubaLimbs;
+  std::size_t FWideUpToLimbs;
+  std::size_t FLeanMergeFrom;
   std::size_t FRootSize = 0;
   std::vector<std::uint64_t> FRoots[2];
 };

@@ -273,6 +273,25 @@ TEST(CalcPi, EveryCountUpTo400MatchesMachin) {
   }
 }
 
+TEST(CalcPi, RetriesWhenTheCutFallsInARunOfNines) {
+  // Digits 763 to 768 are 999999. With the narrowest check window every
+  // count whose cut lies before that run needs a wider window (a second
+  // run) at least once; the digits must still be pi's.
+  const std::vector<std::int32_t> want = machin_pi(800);
+  std::int32_t retried = 0;
+  for (std::int32_t n = 740; n <= 800; ++n) {
+    std::int32_t passes = 0;
+    ASSERT_EQ(qorvan::detail::pi_digits(n, 1, &passes),
+              std::vector<std::int32_t>(want.begin(), want.begin() + n))
+        << n;
+    if (passes > 1) ++retried;
+  }
+  EXPECT_GT(retried, 0);
+  std::int32_t passes = 0;
+  (void)qorvan::detail::pi_digits(100, qorvan::detail::kPiCheckDigits, &passes);
+  EXPECT_EQ(passes, 1) << "no run of nines or zeros behind digit 100";
+}
+
 TEST(CalcPi, BeyondTheOld32BitLimitMatchesMachin) {
   // 15449: the first count whose work values leave 31 bits (the older
   // build's arithmetic overflowed here).
