@@ -302,71 +302,171 @@ void NttMultiplier::ensure_roots(std::size_t ASize) {
   FRootSize = ASize;
 }
 
+namespace {
+
+// Blocks up to this many values are transformed stage after stage while
+// they sit in the cache; larger ones take one two-stage pass and recurse
+// into their quarters.
+constexpr std::size_t kCacheBlock = std::size_t{1} << 13;
+
+struct Stages {
+  const u64* rt;
+  u64 p;
+  u64 pinv;
+};
+
+// Forward stages len and len / 2 on the blocks of 4q = 2 len values in
+// [a, a + ASize).
+void dif_pass(u64* a, std::size_t ASize, std::size_t ALen, const Stages& S) {
+  const u64 p2 = 2 * S.p;
+  const std::size_t q = ALen / 2;
+  const u64* w1 = S.rt + ALen;  // stage len: w^j and w^(j + q)
+  const u64* w2 = S.rt + q;     // stage q: w^j
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    u64* x = a + i;
+    for (std::size_t j = 0; j < q; ++j) {
+      const u64 x0 = x[j];
+      const u64 x1 = x[j + q];
+      const u64 x2 = x[j + 2 * q];
+      const u64 x3 = x[j + 3 * q];
+      const u64 y0 = reduce2(x0 + x2, p2);
+      const u64 y2 = mont_lazy(x0 + p2 - x2, w1[j], S.p, S.pinv);
+      const u64 y1 = reduce2(x1 + x3, p2);
+      const u64 y3 = mont_lazy(x1 + p2 - x3, w1[j + q], S.p, S.pinv);
+      x[j] = reduce2(y0 + y1, p2);
+      x[j + q] = mont_lazy(y0 + p2 - y1, w2[j], S.p, S.pinv);
+      x[j + 2 * q] = reduce2(y2 + y3, p2);
+      x[j + 3 * q] = mont_lazy(y2 + p2 - y3, w2[j], S.p, S.pinv);
+    }
+  }
+}
+
+// Every forward stage inside one block of ASize values (stages ASize / 2
+// down to 1).
+void dif_block(u64* a, std::size_t ASize, const Stages& S) {
+  if (ASize > kCacheBlock) {
+    dif_pass(a, ASize, ASize / 2, S);
+    for (std::size_t k = 0; k < 4; ++k) dif_block(a + k * (ASize / 4), ASize / 4, S);
+    return;
+  }
+  std::size_t len = ASize / 2;
+  for (; len >= 2; len >>= 2) dif_pass(a, ASize, len, S);
+  if (len == 1) {
+    const u64 p2 = 2 * S.p;
+    for (std::size_t i = 0; i < ASize; i += 2) {
+      const u64 u = a[i];
+      const u64 v = a[i + 1];
+      a[i] = reduce2(u + v, p2);
+      a[i + 1] = reduce2(u + p2 - v, p2);  // w^0 = 1
+    }
+  }
+}
+
+// Inverse stages q and 2q on the blocks of 4q values, with
+// w^-j = -w^(2 len - j) for the stage of half-length len.
+void dit_pass(u64* a, std::size_t ASize, std::size_t AQ, const Stages& S) {
+  const u64 p2 = 2 * S.p;
+  const std::size_t q = AQ;
+  const u64* rt = S.rt;
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    u64* x = a + i;
+    {  // j = 0: the roots of the first stage are 1
+      const u64 u0 = reduce2(x[0], p2);
+      const u64 v0 = reduce2(x[q], p2);
+      const u64 u1 = reduce2(x[2 * q], p2);
+      const u64 v1 = reduce2(x[3 * q], p2);
+      const u64 y0 = reduce2(u0 + v0, p2);
+      const u64 y1 = u0 + p2 - v0;
+      const u64 y2 = reduce2(u1 + v1, p2);
+      const u64 y3 = u1 + p2 - v1;
+      const u64 t = mont_lazy(y3, rt[3 * q], S.p, S.pinv);  // w^-q = -w^(3q)
+      const u64 r1 = reduce2(y1, p2);
+      x[0] = y0 + y2;
+      x[2 * q] = y0 + p2 - y2;
+      x[q] = r1 + p2 - t;
+      x[3 * q] = r1 + t;
+    }
+    for (std::size_t j = 1; j < q; ++j) {
+      const u64 u0 = reduce2(x[j], p2);
+      const u64 t0 = mont_lazy(x[j + q], rt[2 * q - j], S.p, S.pinv);
+      const u64 u1 = reduce2(x[j + 2 * q], p2);
+      const u64 t1 = mont_lazy(x[j + 3 * q], rt[2 * q - j], S.p, S.pinv);
+      const u64 y0 = reduce2(u0 + p2 - t0, p2);
+      const u64 y1 = u0 + t0;
+      const u64 y2 = u1 + p2 - t1;
+      const u64 y3 = u1 + t1;
+      const u64 s0 = mont_lazy(y2, rt[4 * q - j], S.p, S.pinv);
+      const u64 s1 = mont_lazy(y3, rt[3 * q - j], S.p, S.pinv);
+      const u64 r1 = reduce2(y1, p2);
+      x[j] = y0 + p2 - s0;
+      x[j + 2 * q] = y0 + s0;
+      x[j + q] = r1 + p2 - s1;
+      x[j + 3 * q] = r1 + s1;
+    }
+  }
+}
+
+// Every inverse stage inside one block of ASize values (1 up to ASize / 2);
+// values in [0, 4p) between stages.
+void dit_block(u64* a, std::size_t ASize, const Stages& S) {
+  if (ASize > kCacheBlock) {
+    for (std::size_t k = 0; k < 4; ++k) dit_block(a + k * (ASize / 4), ASize / 4, S);
+    dit_pass(a, ASize, ASize / 4, S);
+    return;
+  }
+  std::size_t len = 1;
+  for (; 4 * len <= ASize; len <<= 2) dit_pass(a, ASize, len, S);
+  if (len < ASize) {  // one stage left: len = ASize / 2
+    const u64 p2 = 2 * S.p;
+    u64* x = a;
+    u64* y = a + len;
+    const u64 u0 = reduce2(x[0], p2);
+    const u64 v0 = reduce2(y[0], p2);
+    x[0] = u0 + v0;
+    y[0] = u0 + p2 - v0;
+    for (std::size_t j = 1; j < len; ++j) {
+      const u64 u = reduce2(x[j], p2);
+      const u64 t = mont_lazy(y[j], S.rt[2 * len - j], S.p, S.pinv);
+      x[j] = u + p2 - t;
+      y[j] = u + t;
+    }
+  }
+}
+
+}  // namespace
+
 // Decimation in frequency: natural order in, bit-reversed order out, values
 // in [0, 2p). The data stay in plain form (the roots carry the Montgomery
 // factor).
 void NttMultiplier::forward(const std::vector<u64>& A, std::size_t ASize, int APrime,
                             std::vector<u64>& AOut) const {
   const Prime& pr = kPrimes[APrime];
-  const u64 p = pr.p;
-  const u64 p2 = 2 * p;
-  const u64 pinv = pr.pinv;
-  const u64* rt = FRoots[APrime].data();
+  const Stages stages{FRoots[APrime].data(), pr.p, pr.pinv};
   AOut.assign(ASize, 0);
   std::copy(A.begin(), A.end(), AOut.begin());
   u64* a = AOut.data();
-  std::size_t len = ASize / 2;
-  if (len >= 1 && A.size() <= len) {
+  const std::size_t half = ASize / 2;
+  if (half >= 1 && A.size() <= half) {
     // The upper half is zero: the first stage only multiplies.
-    for (std::size_t j = 1; j < A.size(); ++j) a[j + len] = mont_lazy(a[j], rt[len + j], p, pinv);
-    if (!A.empty()) a[len] = a[0];
-    len >>= 1;
-  }
-  for (; len >= 1; len >>= 1) {
-    for (std::size_t i = 0; i < ASize; i += 2 * len) {
-      u64* x = a + i;
-      u64* y = a + i + len;
-      const u64 u0 = x[0];
-      const u64 v0 = y[0];
-      x[0] = reduce2(u0 + v0, p2);
-      y[0] = reduce2(u0 + p2 - v0, p2);  // w^0 = 1
-      for (std::size_t j = 1; j < len; ++j) {
-        const u64 u = x[j];
-        const u64 v = y[j];
-        x[j] = reduce2(u + v, p2);
-        y[j] = mont_lazy(u + p2 - v, rt[len + j], p, pinv);
-      }
+    for (std::size_t j = 1; j < A.size(); ++j) {
+      a[j + half] = mont_lazy(a[j], stages.rt[half + j], pr.p, pr.pinv);
     }
+    if (!A.empty()) a[half] = a[0];
+    dif_block(a, half, stages);
+    dif_block(a + half, half, stages);
+  } else {
+    dif_block(a, ASize, stages);
   }
 }
 
-// Decimation in time from bit-reversed order, with w^-j = -w^(2 len - j);
-// values in [0, 4p) between stages. Then the scale n^-1 (times R, which
-// undoes the R^-1 of the pointwise Montgomery products), reducing fully.
+// Decimation in time from bit-reversed order, then the scale n^-1 (times
+// R, which undoes the R^-1 of the pointwise Montgomery products), reducing
+// fully.
 void NttMultiplier::inverse(std::vector<u64>& A, int APrime) const {
   const Prime& pr = kPrimes[APrime];
-  const u64 p = pr.p;
-  const u64 p2 = 2 * p;
-  const u64 pinv = pr.pinv;
-  const u64* rt = FRoots[APrime].data();
   const std::size_t n = A.size();
   u64* a = A.data();
-  for (std::size_t len = 1; len < n; len <<= 1) {
-    for (std::size_t i = 0; i < n; i += 2 * len) {
-      u64* x = a + i;
-      u64* y = a + i + len;
-      const u64 u0 = reduce2(x[0], p2);
-      const u64 v0 = reduce2(y[0], p2);
-      x[0] = u0 + v0;
-      y[0] = u0 + p2 - v0;
-      for (std::size_t j = 1; j < len; ++j) {
-        const u64 u = reduce2(x[j], p2);
-        const u64 t = mont_lazy(y[j], rt[2 * len - j], p, pinv);
-        x[j] = u + p2 - t;
-        y[j] = u + t;
-      }
-    }
-  }
+  dit_block(a, n, Stages{FRoots[APrime].data(), pr.p, pr.pinv});
   u64 log_n = 0;
   while ((std::size_t{1} << log_n) < n) ++log_n;
   const u64 inv_n = mont_pow(to_mont((pr.p + 1) / 2, pr), log_n, pr);  // n^-1 R

@@ -106,6 +106,32 @@ TEST(NttMultiplier, MatchesSchoolbook) {
   }
 }
 
+// Transforms long enough to be split into cache-sized blocks (an odd and an
+// even number of stages inside the blocks, with and without the zero upper
+// half), against Karatsuba, which the table above checks against schoolbook.
+TEST(NttMultiplier, LongTransformsMatchKaratsuba) {
+  struct Lengths {
+    std::size_t A, B;
+    const char* Why;
+  };
+  const Lengths lengths[] = {
+      {5000, 5000, "transform length 2^14"},
+      {9000, 8000, "2^15"},
+      {17000, 16000, "2^16"},
+      {20000, 100, "an operand longer than half the transform"},
+  };
+  std::mt19937_64 gen(13);
+  NttMultiplier transforms(0, 0, 0);
+  NttMultiplier karatsuba(NttMultiplier::kSchoolbookLimbs, std::numeric_limits<std::size_t>::max());
+  for (const Lengths& len : lengths) {
+    SCOPED_TRACE(len.Why);
+    const Limbs a = random_limbs(gen, len.A);
+    const Limbs b = random_limbs(gen, len.B);
+    const Limbs want = len.B < 1000 ? qorvan::detail::mul_schoolbook(a, b) : karatsuba.mul(a, b);
+    EXPECT_EQ(transforms.mul(a, b), want);
+  }
+}
+
 // (10^(9n) - 1)^2 = 10^(18n) - 2 10^(9n) + 1: the largest carries.
 TEST(NttMultiplier, SquareOfAllNines) {
   NttMultiplier multiplier(0, 0);
