@@ -443,7 +443,11 @@ void NttMultiplier::forward(const std::vector<u64>& A, std::size_t ASize, int AP
   const Prime& pr = kPrimes[APrime];
   const Stages stages{FRoots[APrime].data(), pr.p, pr.pinv};
   AOut.assign(ASize, 0);
-  std::copy(A.begin(), A.end(), AOut.begin());
+  if (A.size() <= ASize) {
+    std::copy(A.begin(), A.end(), AOut.begin());
+  } else {  // a cyclic transform: coefficients i and i + ASize fall together
+    for (std::size_t i = 0; i < A.size(); ++i) AOut[i % ASize] = add_mod(AOut[i % ASize], A[i], pr);
+  }
   u64* a = AOut.data();
   const std::size_t half = ASize / 2;
   if (half >= 1 && A.size() <= half) {
@@ -563,9 +567,10 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
   const bool is_wide = std::max(A.size(), B.size()) <= FWideUpToLimbs;
   const Coeffs ca = to_coeffs(A, is_wide);
   const Coeffs cb = &A == &B ? Coeffs{} : to_coeffs(B, is_wide);
-  const std::size_t length = ca.size() + (&A == &B ? ca.size() : cb.size()) - 1;
-  const std::size_t n = transform_size(length);
-  ensure_roots(n);
+  const Coeffs& cb_ref = &A == &B ? ca : cb;
+  const std::size_t length = ca.size() + cb_ref.size() - 1;
+  std::size_t wrap = 0;
+  const std::size_t n = plan(length, wrap);
   std::vector<u64> res[2];
   std::vector<u64> fb;
   for (int k = 0; k < 2; ++k) {
@@ -574,12 +579,59 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
     if (&A == &B) {
       for (u64& x : res[k]) x = mont_mul(x, x, pr);
     } else {
-      forward(cb, n, k, fb);
+      forward(cb_ref, n, k, fb);
       for (std::size_t i = 0; i < n; ++i) res[k][i] = mont_mul(res[k][i], fb[i], pr);
     }
     inverse(res[k], k);
+    const Term terms[1] = {{&ca, &cb_ref}};
+    unwrap(res[k], terms, length, k);
   }
   return join(res[0], res[1], length, is_wide);
+}
+
+// A transform length for a product of ALength coefficients: the power of
+// two at or above it, or half of that when the few coefficients beyond
+// the half (AWrap of them) are cheaper to recover from a short product of
+// the operands' low parts than to transform twice as long.
+std::size_t NttMultiplier::plan(std::size_t ALength, std::size_t& AWrap) {
+  std::size_t n = transform_size(ALength);
+  AWrap = 0;
+  const std::size_t half = n / 2;
+  if (half >= 64 && ALength > half && 4 * transform_size(2 * (ALength - half) - 1) <= half) {
+    n = half;
+    AWrap = ALength - half;
+  }
+  ensure_roots(n);
+  return n;
+}
+
+// AResidues holds the cyclic sum of products (length n) modulo prime APrime;
+// extends it to the linear one of ALength coefficients. The wrapped
+// coefficients k < ALength - n hold c_k + c_(k+n); c_k for those k is the
+// same sum of products over the operands' low parts alone.
+void NttMultiplier::unwrap(std::vector<u64>& AResidues, std::span<const Term> ATerms,
+                           std::size_t ALength, int APrime) {
+  const std::size_t n = AResidues.size();
+  if (ALength <= n) return;
+  const Prime& pr = kPrimes[APrime];
+  const std::size_t e = ALength - n;
+  const std::size_t m = transform_size(2 * e - 1);
+  ensure_roots(m);
+  const auto low = [e](const Coeffs* AOperand) {
+    return Coeffs(AOperand->begin(), AOperand->begin() + static_cast<std::ptrdiff_t>(std::min(e, AOperand->size())));
+  };
+  std::vector<u64> sum(m, 0), fa, fb;
+  for (const Term& term : ATerms) {
+    forward(low(term.A), m, APrime, fa);
+    forward(low(term.B), m, APrime, fb);
+    for (std::size_t i = 0; i < m; ++i) sum[i] = add_mod(sum[i], mont_mul(fa[i], fb[i], pr), pr);
+  }
+  inverse(sum, APrime);
+  AResidues.resize(ALength);
+  for (std::size_t i = 0; i < e; ++i) {
+    AResidues[n + i] = sub_mod(AResidues[i], sum[i], pr);
+    AResidues[i] = sum[i];
+  }
 }
 
 Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D) {
@@ -594,11 +646,12 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
   const Coeffs cc = to_coeffs(C, is_wide);
   const Coeffs cd = to_coeffs(D, is_wide);
   const std::size_t length = std::max(ca.size() + cb.size(), cc.size() + cd.size()) - 1;
-  const std::size_t n = transform_size(length);
-  if (n > FLeanMergeFrom) return add(mul(A, B), mul(C, D));
-  ensure_roots(n);
+  if (transform_size(length) > FLeanMergeFrom) return add(mul(A, B), mul(C, D));
+  std::size_t wrap = 0;
+  const std::size_t n = plan(length, wrap);
   std::vector<u64> res[2];
   std::vector<u64> fb, fc, fd;
+  const Term terms[2] = {{&ca, &cb}, {&cc, &cd}};
   for (int k = 0; k < 2; ++k) {
     const Prime& pr = kPrimes[k];
     forward(ca, n, k, res[k]);
@@ -609,6 +662,7 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
       res[k][i] = add_mod(mont_mul(res[k][i], fb[i], pr), mont_mul(fc[i], fd[i], pr), pr);
     }
     inverse(res[k], k);
+    unwrap(res[k], terms, length, k);
   }
   return join(res[0], res[1], length, is_wide);
 }
@@ -622,10 +676,9 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
   const auto chunks = [is_wide](const Limbs& A) {
     return is_wide ? (A.size() * 3 + 4) / 5 : A.size();  // an upper bound
   };
-  const std::size_t n = transform_size(
-      std::max({chunks(T1) + chunks(Q2), chunks(P1) + chunks(T2), chunks(Q1) + chunks(Q2),
-                ANeedP ? chunks(P1) + chunks(P2) : 0}));
-  if (smallest <= FSchoolbookLimbs || n > FLeanMergeFrom) {
+  const std::size_t longest = std::max({chunks(T1) + chunks(Q2), chunks(P1) + chunks(T2),
+                                        chunks(Q1) + chunks(Q2), ANeedP ? chunks(P1) + chunks(P2) : 0});
+  if (smallest <= FSchoolbookLimbs || transform_size(longest) > FLeanMergeFrom) {
     AT = mul_add(T1, Q2, P1, T2);
     AQ = mul(Q1, Q2);
     AP = ANeedP ? mul(P1, P2) : Limbs{};
@@ -640,7 +693,11 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
   const std::size_t t_length = std::max(ct1.size() + cq2.size(), cp1.size() + ct2.size()) - 1;
   const std::size_t q_length = cq1.size() + cq2.size() - 1;
   const std::size_t p_length = ANeedP ? cp1.size() + cp2.size() - 1 : 0;
-  ensure_roots(n);
+  std::size_t wrap = 0;
+  const std::size_t n = plan(std::max({t_length, q_length, p_length}), wrap);
+  const Term t_terms[2] = {{&ct1, &cq2}, {&cp1, &ct2}};
+  const Term q_terms[1] = {{&cq1, &cq2}};
+  const Term p_terms[1] = {{&cp1, &cp2}};
   std::vector<u64> rp[2], rq[2], rt[2];
   std::vector<u64> fq2, fp1, ft2;
   for (int k = 0; k < 2; ++k) {
@@ -661,6 +718,9 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
       for (std::size_t i = 0; i < n; ++i) rp[k][i] = mont_mul(rp[k][i], fp1[i], pr);
       inverse(rp[k], k);
     }
+    unwrap(rt[k], t_terms, t_length, k);
+    unwrap(rq[k], q_terms, q_length, k);
+    if (ANeedP) unwrap(rp[k], p_terms, p_length, k);
   }
   AT = join(rt[0], rt[1], t_length, is_wide);
   AQ = join(rq[0], rq[1], q_length, is_wide);

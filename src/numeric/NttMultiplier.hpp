@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qorvan::detail {
@@ -85,7 +86,14 @@ class NttMultiplier {
              const Limbs& Q2, const Limbs& T2, bool ANeedP, Limbs& AP, Limbs& AQ, Limbs& AT);
 
  private:
+  struct Term {
+    const std::vector<std::uint64_t>* A;
+    const std::vector<std::uint64_t>* B;
+  };
   Limbs karatsuba(const Limbs& A, const Limbs& B);
+  std::size_t plan(std::size_t ALength, std::size_t& AWrap);
+  void unwrap(std::vector<std::uint64_t>& AResidues, std::span<const Term> ATerms, std::size_t ALength,
+              int APrime);
   void ensure_roots(std::size_t ASize);
   void forward(const std::vector<std::uint64_t>& A, std::size_t ASize, int APrime,
                std::vector<std::uint64_t>& AOut) const;

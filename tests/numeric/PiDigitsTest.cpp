@@ -71,6 +71,10 @@ TEST(NttMultiplier, MatchesSchoolbook) {
       {6, 4, "a group and a partial one"},
       {31, 33, "a product of 64 coefficients, the transform length exactly"},
       {32, 33, "one coefficient past a power of two"},
+      {65, 66, "a transform of half the length, two coefficients wrapped"},
+      {72, 73, "16 coefficients wrapped, the most that halve the transform"},
+      {73, 73, "17 past the half: the full length"},
+      {109, 109, "wrapped in the 15-digit form"},
       {97, 97, "just past the default schoolbook bound"},
       {200, 7, "very unbalanced"},
       {641, 641, "just past the default Karatsuba bound"},
@@ -157,6 +161,7 @@ TEST(NttMultiplier, MulAddAndMergeMatchReference) {
       {60, 70, 80, 55, 66, 77, "transform sizes set by different products"},
       {200, 210, 220, 190, 200, 215, "balanced"},
       {300, 10, 310, 20, 290, 30, "lopsided"},
+      {100, 105, 115, 100, 110, 112, "T's product wrapped, Q's exactly the half, P's below"},
   };
   struct Paths {
     std::size_t Schoolbook, Lean;
