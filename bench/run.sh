@@ -4,7 +4,7 @@
 # (e.g. --benchmark_filter=Tarjan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev
+bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev libgmp-dev
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)"
 for prog in build/bench/bench/bench_* build/bench/bench/*/bench_*; do

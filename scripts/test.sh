@@ -70,7 +70,7 @@ done
 # The benchmarks are built (not run: speed is measured by bench/run.sh), so
 # the optimised build with its peers stays sound.
 echo "=== bench (build only) ==="
-if bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev &&
+if bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev libgmp-dev &&
    cmake --preset bench >/dev/null && cmake --build --preset bench -j "$jobs"; then
   echo "bench build: ok"
   passed=$((passed + 1))

@@ -100,80 +100,10 @@ std::int32_t TMathUtils::CalcCubicEquation(double A, double B, double C, double 
   return 3;
 }
 
-}  // namespace qorvan::CADUtils
-
-namespace qorvan::detail {
-
-namespace {
-
-// The spigot of Rabinowitz and Wagon in its base-10000 form: each pass of
-// the outer loop consumes 14 terms and yields one group of four digits.
-// Work values are unsigned: every operand stays non-negative.
-template <typename W>
-std::vector<std::uint32_t> pi_groups(std::int32_t AGroups) {
-  const auto n = static_cast<std::size_t>(AGroups) * 14;
-  std::vector<W> f(n + 1, W{2000});
-  f[n] = 0;
-  std::vector<std::uint32_t> groups;
-  groups.reserve(static_cast<std::size_t>(AGroups));
-  W e = 0;
-  for (std::size_t c = n; c > 0; c -= 14) {
-    W d = 0;
-    W g = static_cast<W>(2 * c);
-    for (std::size_t b = c;;) {
-      d += f[b] * W{10000};
-      --g;
-      f[b] = d % g;
-      d /= g;
-      --g;
-      if (--b == 0) break;
-      d *= static_cast<W>(b);
-    }
-    groups.push_back(static_cast<std::uint32_t>(e + d / 10000));
-    e = d % 10000;
-  }
-  return groups;
-}
-
-}  // namespace
-
-// The spigot's groups add up to pi from below, short of it by less than one
-// unit of the last group. Taken one by one, a group can therefore come out
-// one too small while the next one reaches 10000 (the carry the plain
-// method never passes back), and the last group can be one too small (as
-// for 360 digits). So the groups are computed with guard groups behind the
-// wanted ones and normalised by passing carries back; the digits before
-// the guards are then exact unless the last guard is 9999 (it might be
-// short of 10000), in which case one more guard is taken.
-std::vector<std::int32_t> pi_digits(std::int32_t ENOB, std::int32_t AWideFromGroups) {
-  const std::int32_t wanted = (ENOB + 3) / 4;
-  std::vector<std::uint32_t> groups;
-  for (std::int32_t guards = 1;; ++guards) {
-    const std::int32_t total = wanted + guards;
-    groups = total < AWideFromGroups ? pi_groups<std::uint32_t>(total)
-                                     : pi_groups<std::uint64_t>(total);
-    for (std::size_t g = groups.size() - 1; g > 0; --g) {
-      groups[g - 1] += groups[g] / 10000;
-      groups[g] %= 10000;
-    }
-    if (groups.back() != 9999) break;
-  }
-  static constexpr std::uint32_t kScale[4] = {1000, 100, 10, 1};
-  std::vector<std::int32_t> digits(static_cast<std::size_t>(ENOB));
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    digits[i] = static_cast<std::int32_t>(groups[i / 4] / kScale[i % 4] % 10);
-  }
-  return digits;
-}
-
-}  // namespace qorvan::detail
-
-namespace qorvan::CADUtils {
-
 std::unique_ptr<rtl::TList<std::int32_t>> TMathUtils::CalcPi(std::int32_t ENOB) {
   if (ENOB < 0) throw rtl::EArgumentOutOfRangeException();
   if (ENOB > kCalcPiMaxDigits) throw EParamError(messages::CalcPiTooManyDigits);
-  const std::vector<std::int32_t> digits = detail::pi_digits(ENOB, detail::kPiWideFromGroups);
+  const std::vector<std::int32_t> digits = detail::pi_digits(ENOB);
   auto result = std::make_unique<rtl::TList<std::int32_t>>();
   result->SetCapacity(ENOB);
   for (const std::int32_t digit : digits) result->Add(digit);

@@ -271,13 +271,25 @@ TEST(CalcPi, EveryCountUpTo400MatchesMachin) {
   for (const std::int32_t n : {1605, 1606, 1607, 1608, 2000, 2400}) {
     ASSERT_EQ(calc_pi(n), std::vector<std::int32_t>(want.begin(), want.begin() + n)) << n;
   }
-  // The 64-bit work values, which CalcPi takes from 27996 digits on, forced
-  // on from the first group.
-  for (const std::int32_t n : {0, 1, 360, 2400}) {
-    ASSERT_EQ(qorvan::detail::pi_digits(n, 0),
+}
+
+TEST(CalcPi, RetriesWhenTheCutFallsInARunOfNines) {
+  // Digits 763 to 768 are 999999. With the narrowest check window every
+  // count whose cut lies before that run needs a wider window (a second
+  // run) at least once; the digits must still be pi's.
+  const std::vector<std::int32_t> want = machin_pi(800);
+  std::int32_t retried = 0;
+  for (std::int32_t n = 740; n <= 800; ++n) {
+    std::int32_t passes = 0;
+    ASSERT_EQ(qorvan::detail::pi_digits(n, 1, &passes),
               std::vector<std::int32_t>(want.begin(), want.begin() + n))
         << n;
+    if (passes > 1) ++retried;
   }
+  EXPECT_GT(retried, 0);
+  std::int32_t passes = 0;
+  (void)qorvan::detail::pi_digits(100, qorvan::detail::kPiCheckDigits, &passes);
+  EXPECT_EQ(passes, 1) << "no run of nines or zeros behind digit 100";
 }
 
 TEST(CalcPi, BeyondTheOld32BitLimitMatchesMachin) {

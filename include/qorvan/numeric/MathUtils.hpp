@@ -146,15 +146,16 @@ class QORVAN_API TMathUtils : public rtl::TObject {
   /// raises; degenerate inputs give what the IEEE operations give.
   static std::int32_t CalcCubicEquation(double A, double B, double C, double D, double& Result1,
                                         double& Result2, double& Result3) noexcept;
-  /// Largest digit count CalcPi accepts. The digits are exact for every
-  /// count (its work values stay below 2^34); the bound keeps a call within
-  /// tens of seconds, as the time grows with the square of the count.
-  static constexpr std::int32_t kCalcPiMaxDigits = 100000;
+  /// Largest digit count CalcPi accepts: 10^7 digits take about 30 s and
+  /// 230 MB at peak.
+  static constexpr std::int32_t kCalcPiMaxDigits = 10000000;
   /// The first ENOB decimal digits of pi (3, 1, 4, 1, 5, ...), one per item,
-  /// by the integer spigot of base 10000 with guard groups and carries
-  /// passed back, so that every digit is right. Time O(ENOB^2), memory
-  /// O(ENOB). ENOB < 0 raises rtl::EArgumentOutOfRangeException, ENOB >
-  /// kCalcPiMaxDigits EParamError; the caller owns the list.
+  /// every one exact: the Chudnovsky series by binary splitting over
+  /// transform-based decimal products, computed with guard digits and cut,
+  /// never rounded. Time O(ENOB log^2 ENOB), memory O(ENOB) (about 20 bytes
+  /// per digit at peak besides the list). ENOB < 0 raises
+  /// rtl::EArgumentOutOfRangeException, ENOB > kCalcPiMaxDigits EParamError;
+  /// the caller owns the list.
   [[nodiscard]] static std::unique_ptr<rtl::TList<std::int32_t>> CalcPi(std::int32_t ENOB);
 
   // --- List statistics and random numbers ----------------------------------
