@@ -11,7 +11,7 @@
 #   QORVAN_REPORT_FILTER regex of workloads to run (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev gnuplot-nox python3
+bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev libgmp-dev gnuplot-nox python3
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "${QORVAN_JOBS:-$(nproc)}"
 

@@ -54,15 +54,14 @@ void BM_MpfrPi(benchmark::State& state) {
   if (ours_text != text) state.SkipWithError("CalcPi's digits differ from MPFR's");
 }
 
-// One iteration per repetition at 10^7 digits (seconds each).
+// A 10^7-digit run takes seconds, so Google Benchmark times it once per
+// repetition.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+  b->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_CalcPi)->Name("Pi/qorvan")->Apply(sizes);
 BENCHMARK(BM_MpfrPi)->Name("Pi/mpfr")->Apply(sizes);
-BENCHMARK(BM_CalcPi)->Name("Pi/qorvan")->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MpfrPi)->Name("Pi/mpfr")->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
