@@ -10,13 +10,13 @@
 // instead of O(x / s) steps, and gives the same double as the plain loop.
 #include "numeric/CycReduce.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "qorvan/frame/Errors.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
-#include "qorvan/rtl/Math.hpp"
 
 namespace qorvan::detail {
 
@@ -24,6 +24,13 @@ namespace {
 
 // Runs `while (go_on(z)) z = z - s;` where go_on(z) is z >= s when
 // AToBelowSum, else z > 0. Needs s > 0 (s may be +inf).
+//
+// The jump works on the bit patterns: positive doubles order as their
+// patterns do, and within the binade of biased exponent E a value's count of
+// spacings u above the binade's base offset is its pattern minus
+// (max(E, 1) - 1) << 52 (the significand with its implicit bit; for
+// subnormals, E = 0, the pattern itself). So no division, logarithm or
+// scaling is needed.
 double step_down(double z, double s, bool AToBelowSum) {
   const auto go_on = [&](double v) { return AToBelowSum ? v >= s : v > 0.0; };
   while (go_on(z)) {
@@ -32,26 +39,23 @@ double step_down(double z, double s, bool AToBelowSum) {
     z = next;
     if (!go_on(z)) break;
 
-    double lo = 0.0;
-    double u = std::numeric_limits<double>::denorm_min();
-    if (z >= std::numeric_limits<double>::min()) {
-      const int e = std::ilogb(z);
-      lo = std::ldexp(1.0, e);
-      u = std::ldexp(1.0, e - 52);
-    }
-    // Every jumped step must end at or above `stop`: above lo, so that it
-    // rounds on this binade's grid, and at or above s, so that the loop
-    // would still be running.
-    const double stop = rtl::Max(lo + u, s);
     const double probe = z - s;
-    if (!(probe >= stop) || probe == z) continue;
-    // z, probe and stop lie in [lo, 2lo) (or are subnormal): the quotients
-    // by the power of two u are exact integers below 2^53.
-    const auto units = static_cast<std::int64_t>(z / u);
-    const auto step = static_cast<std::int64_t>((z - probe) / u);
-    const auto stop_units = static_cast<std::int64_t>(std::ceil(stop / u));
-    const std::int64_t n = (units - stop_units) / step;
-    z = static_cast<double>(units - n * step) * u;
+    if (!(probe < z)) continue;  // s too small to move z (caught above next time)
+    const auto zb = std::bit_cast<std::uint64_t>(z);
+    const std::uint64_t biased = zb >> 52;
+    const std::uint64_t offset = (biased == 0 ? 0 : biased - 1) << 52;
+    // Every jumped step must end at or above `stop`: above the binade's base
+    // (its pattern plus one), so that it rounds on this binade's grid, and at
+    // or above s, so that the loop would still be running.
+    const std::uint64_t stop_bits = std::max((biased << 52) | 1, std::bit_cast<std::uint64_t>(s));
+    if (!(probe >= std::bit_cast<double>(stop_bits))) continue;
+    // z, probe and stop lie in this binade, so their unit counts are exact
+    // integers below 2^53.
+    const std::uint64_t units = zb - offset;
+    const std::uint64_t step = zb - std::bit_cast<std::uint64_t>(probe);
+    const std::uint64_t stop_units = stop_bits - offset;
+    const std::uint64_t n = (units - stop_units) / step;
+    z = std::bit_cast<double>(units - n * step + offset);
   }
   return z;
 }
