@@ -42,7 +42,9 @@ TDirectedGraph<T>::TDirectedGraph(std::int32_t num) {
 }
 
 template <typename T>
-TDirectedGraph<T>::~TDirectedGraph() = default;
+TDirectedGraph<T>::~TDirectedGraph() {
+  detail::TSlotBlock::FreeLists(FAdjList);
+}
 
 template <typename T>
 void TDirectedGraph<T>::AddEdge(std::int32_t start, std::int32_t dest) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 namespace qorvan::detail {
 
@@ -25,6 +26,25 @@ void TSlotBlock::Release(std::size_t ACount) noexcept {
   if (FLive.fetch_sub(ACount, std::memory_order_acq_rel) != ACount) return;
   this->~TSlotBlock();
   ::operator delete(static_cast<void*>(this));
+}
+
+void TSlotBlock::FreeLists(rtl::TObjectList<CycleFinder::TVertexIdList>& AList) noexcept {
+  TSlotBlock* run = nullptr;  // block of the pending run
+  std::size_t pending = 0;
+  for (std::int32_t i = AList.Count() - 1; i >= 0; --i) {
+    std::unique_ptr<CycleFinder::TVertexIdList> list = AList.ExtractAt(i);
+    if (list == nullptr || &typeid(*list) != &typeid(TPooledVertexIdList)) continue;
+    auto* const pooled = static_cast<TPooledVertexIdList*>(list.release());
+    TSlotBlock* const block = &pooled->Block();
+    pooled->~TPooledVertexIdList();
+    if (block != run) {
+      if (run != nullptr) run->Release(pending);
+      run = block;
+      pending = 0;
+    }
+    ++pending;
+  }
+  if (run != nullptr) run->Release(pending);
 }
 
 void TSlotBlock::AppendLists(rtl::TObjectList<CycleFinder::TVertexIdList>& AList,

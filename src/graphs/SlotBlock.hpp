@@ -49,6 +49,11 @@ class TSlotBlock {
   static void AppendLists(rtl::TObjectList<CycleFinder::TVertexIdList>& AList,
                           std::int32_t ACount);
 
+  // Frees the lists of AList from the last to the first, leaving it empty.
+  // Lists from blocks give their places back once per run of neighbours
+  // from the same block, not once each.
+  static void FreeLists(rtl::TObjectList<CycleFinder::TVertexIdList>& AList) noexcept;
+
   // Gives back ACount lists already destroyed; the last one frees the block.
   void Release(std::size_t ACount) noexcept;
 
