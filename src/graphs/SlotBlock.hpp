@@ -24,6 +24,8 @@ class TPooledVertexIdList final : public CycleFinder::TVertexIdList {
   TPooledVertexIdList& operator=(const TPooledVertexIdList&) = delete;
   ~TPooledVertexIdList() override = default;
 
+  // Made only in place, inside a block (::new (place)).
+  static void* operator new(std::size_t) = delete;
   static void operator delete(TPooledVertexIdList* AList, std::destroying_delete_t) noexcept;
 
   // The block holding this list.
