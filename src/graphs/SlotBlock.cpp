@@ -33,7 +33,9 @@ void TSlotBlock::FreeLists(rtl::TObjectList<CycleFinder::TVertexIdList>& AList) 
   std::size_t pending = 0;
   for (std::int32_t i = AList.Count() - 1; i >= 0; --i) {
     std::unique_ptr<CycleFinder::TVertexIdList> list = AList.ExtractAt(i);
-    if (list == nullptr || &typeid(*list) != &typeid(TPooledVertexIdList)) continue;
+    if (list == nullptr) continue;
+    const CycleFinder::TVertexIdList& item = *list;
+    if (&typeid(item) != &typeid(TPooledVertexIdList)) continue;  // freed by list
     auto* const pooled = static_cast<TPooledVertexIdList*>(list.release());
     TSlotBlock* const block = &pooled->Block();
     pooled->~TPooledVertexIdList();
