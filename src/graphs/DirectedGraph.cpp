@@ -8,6 +8,7 @@
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "AdjacencyIndex.hpp"
+#include "SlotBlock.hpp"
 
 namespace qorvan::CycleFinder {
 
@@ -27,7 +28,7 @@ TDirectedGraph<T>::TDirectedGraph(std::unique_ptr<TVertexList> verts) {
   if (verts == nullptr) raise_out_of_range();
   const std::int32_t count = verts->Count();
   FAdjList.SetCapacity(count);
-  for (std::int32_t i = 0; i < count; ++i) FAdjList.Add(std::make_unique<TVertexIdList>());
+  detail::TSlotBlock::AppendLists(FAdjList, count);
   FVertices = std::move(verts);
 }
 
@@ -37,11 +38,13 @@ TDirectedGraph<T>::TDirectedGraph(std::int32_t num) {
   // Room for all slots at once when there are more: one allocation instead
   // of a chain of growing copies.
   if (num > kSlotCapacity) FAdjList.SetCapacity(num);
-  for (std::int32_t i = 0; i < num; ++i) FAdjList.Add(std::make_unique<TVertexIdList>());
+  detail::TSlotBlock::AppendLists(FAdjList, num);
 }
 
 template <typename T>
-TDirectedGraph<T>::~TDirectedGraph() = default;
+TDirectedGraph<T>::~TDirectedGraph() {
+  detail::TSlotBlock::FreeLists(FAdjList);
+}
 
 template <typename T>
 void TDirectedGraph<T>::AddEdge(std::int32_t start, std::int32_t dest) {

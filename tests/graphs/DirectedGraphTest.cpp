@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GraphReference.hpp"
@@ -374,4 +375,80 @@ TEST(DirectedGraphDuplicates, ListCutShortThenRegrownIsReindexed) {
     g.AddEdge(0, v);
   }
   EXPECT_EQ(lists_of(g), ref.Lists);
+}
+
+// The constructors make their empty lists in shared blocks; each list must
+// still behave, and be freed, like a list of its own.
+namespace {
+
+// A derived graph that moves slots in and out of FAdjList, as a host's
+// subclass may.
+class SlotMover : public Graph {
+ public:
+  using Graph::Graph;
+  std::unique_ptr<TVertexIdList> Take(std::int32_t AIndex) { return FAdjList.ExtractAt(AIndex); }
+  void Put(std::unique_ptr<TVertexIdList> AList) { FAdjList.Add(std::move(AList)); }
+  void Drop(std::int32_t ACount) { FAdjList.SetCount(ACount); }
+};
+
+}  // namespace
+
+TEST(DirectedGraphSlots, EverySlotIsItsOwnEmptyList) {
+  // Block boundaries: one slot, a block less one, exactly one, one more,
+  // several with a partial last block; both constructors.
+  for (const std::int32_t n : {1, 1023, 1024, 1025, 3000, 5000}) {
+    SCOPED_TRACE(n);
+    auto verts = std::make_unique<Graph::TVertexList>();
+    for (std::int32_t v = 0; v < n; ++v) verts->Add(v);
+    Graph by_count(n);
+    Graph by_values(std::move(verts));
+    for (Graph* g : {&by_count, &by_values}) {
+      ASSERT_EQ(g->AdjList().Count(), n);
+      PlainGraph ref{std::vector<Ids>(static_cast<std::size_t>(n)), 0};
+      for (std::int32_t v = 0; v < n; ++v) {
+        // A ring plus a chord every seventh vertex, written through each slot.
+        for (const std::int32_t d : {(v + 1) % n, (v + 7) % n, (v + 1) % n}) {
+          ref.AddEdge(v, d);
+          g->AddEdge(v, d);
+        }
+      }
+      EXPECT_EQ(lists_of(*g), ref.Lists);
+      for (TVertexIdList* list : g->AdjList()) EXPECT_NE(dynamic_cast<TVertexIdList*>(list), nullptr);
+    }
+  }
+}
+
+TEST(DirectedGraphSlots, SlotsOutliveOrLeaveTheirGraph) {
+  std::unique_ptr<TVertexIdList> kept;
+  std::vector<std::unique_ptr<TVertexIdList>> moved;
+  {
+    SlotMover a(2100);
+    SlotMover b(0);
+    a.AddEdge(1500, 3);
+    kept = a.Take(1500);       // middle of the second block
+    b.Put(a.Take(0));          // into another graph, which dies first
+    b.Put(a.Take(a.MaxVertexId()));
+    a.Drop(1030);              // frees the rest of the second and all of the third block
+    for (std::int32_t k = 0; k < 3; ++k) moved.push_back(a.Take(k));
+    a.AddEdge(5, 6);
+  }
+  // The blocks are kept while one of their lists lives.
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Vector(), Ids({3}));
+  for (std::int32_t v = 0; v < 100; ++v) kept->Add(v);
+  EXPECT_EQ(kept->Count(), 101);
+  for (auto& list : moved) list->Add(1);
+  moved.clear();
+  kept.reset();
+}
+
+TEST(DirectedGraphSlots, ListsOfOneBlockFreedOnTwoThreads) {
+  for (int round = 0; round < 20; ++round) {
+    auto g = std::make_unique<SlotMover>(1024);
+    std::vector<std::unique_ptr<TVertexIdList>> half;
+    for (std::int32_t k = 0; k < 512; ++k) half.push_back(g->Take(g->MaxVertexId()));
+    std::thread other([&half] { half.clear(); });
+    g.reset();
+    other.join();
+  }
 }

@@ -36,6 +36,8 @@ class QORVAN_API TVertexIdList : public rtl::TList<std::int32_t> {
 /// count as absent for VertexCount, AddEdge, CloneAdjcent and the component
 /// search. The graph owns its vertex list and its adjacency lists; every
 /// graph or list an operation returns is new and belongs to the caller.
+/// The constructors make their slots in shared blocks; each slot can still
+/// be deleted on its own, and a block goes with its last slot.
 /// The library provides the instance TDirectedGraph<std::int32_t>.
 /// Not copyable. Errors leave the graph unchanged.
 template <typename T>
