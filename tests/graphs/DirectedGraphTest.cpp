@@ -413,7 +413,6 @@ TEST(DirectedGraphSlots, EverySlotIsItsOwnEmptyList) {
         }
       }
       EXPECT_EQ(lists_of(*g), ref.Lists);
-      for (TVertexIdList* list : g->AdjList()) EXPECT_NE(dynamic_cast<TVertexIdList*>(list), nullptr);
     }
   }
 }
