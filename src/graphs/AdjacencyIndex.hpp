@@ -24,7 +24,7 @@ namespace qorvan::detail {
 // need nothing.
 //
 // Memory: 4 bytes per indexed target at a load of at most one half, so 8
-// to 16 bytes per target of a long list, plus 32 bytes per indexed list
+// to 16 bytes per target of a long list, plus 48 bytes per indexed list (its TSet)
 // and, once any list is indexed, 4 bytes per vertex slot.
 class TAdjacencyIndex {
  public:
