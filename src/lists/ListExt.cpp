@@ -33,9 +33,7 @@ TListExt<T>::~TListExt() = default;
 template <typename T>
 std::int32_t TListExt<T>::FirstEqualLarger(T AValue, std::int32_t Start) const {
   if (is_concrete(*this)) {
-    return detail::first_satisfying_branchless(this->Vector(), Start, [AValue](T AItem) {
-      return detail::ascending_equal_larger(AItem, AValue);
-    });
+    return detail::first_past_branchless<false>(this->Vector(), Start, AValue);
   }
   return detail::first_satisfying(this->Vector(), Start,
                                   [this, AValue](T AItem) { return EqualLarger(AItem, AValue); });
@@ -44,9 +42,7 @@ std::int32_t TListExt<T>::FirstEqualLarger(T AValue, std::int32_t Start) const {
 template <typename T>
 std::int32_t TListExt<T>::FirstLarger(T AValue, std::int32_t Start) const {
   if (is_concrete(*this)) {
-    return detail::first_satisfying_branchless(this->Vector(), Start, [AValue](T AItem) {
-      return detail::ascending_larger(AItem, AValue);
-    });
+    return detail::first_past_branchless<true>(this->Vector(), Start, AValue);
   }
   return detail::first_satisfying(this->Vector(), Start,
                                   [this, AValue](T AItem) { return Larger(AItem, AValue); });

@@ -1,7 +1,10 @@
 #ifndef QORVAN_SRC_LISTS_SORTEDSEARCH_HPP
 #define QORVAN_SRC_LISTS_SORTEDSEARCH_HPP
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Prefetch.hpp"
@@ -35,57 +38,6 @@ template <typename T, typename Pred>
   return lo > count - 1 ? -1 : lo;
 }
 
-// first_satisfying without a branch on the items: each probe's outcome
-// selects the new lo and hi through a mask, so an unpredictable comparison
-// costs no mispredicted jump, only the loop's exit does. Same probes, same
-// result as first_satisfying on every input, sorted or not. APred must be
-// cheap and free of side effects (it is evaluated exactly once per probe).
-//
-// Without branches the processor no longer runs ahead into the next probe,
-// so while the range is wide (beyond the cache lines near the probe) both
-// possible next probes are prefetched: one of them is the next probe.
-template <typename T, typename Pred>
-[[nodiscard]] std::int32_t first_satisfying_branchless(const std::vector<T>& AItems,
-                                                       std::int32_t AStart, Pred APred) {
-  if (AStart < 0) throw rtl::EArgumentOutOfRangeException();
-  const auto count = static_cast<std::int32_t>(AItems.size());
-  std::int32_t lo = AStart;
-  std::int32_t hi = count - 1;
-  const T* const data = AItems.data();
-  // floor((a + b) / 2) for a <= b + 1, without overflow.
-  const auto middle = [](std::int32_t a, std::int32_t b) {
-    return a + static_cast<std::int32_t>(static_cast<std::uint32_t>(b - a) >> 1U);
-  };
-  const auto step = [&](std::int32_t mid) {
-    const std::int32_t take = -static_cast<std::int32_t>(APred(data[mid]));  // 0 or all ones
-    hi = ((mid - 1) & take) | (hi & ~take);
-    lo = (lo & take) | ((mid + 1) & ~take);
-  };
-  // Far apart (beyond the nearer caches) the four probes two steps ahead
-  // are fetched as well. In both wide loops every range handed to middle
-  // holds at least one item, so no sum leaves the 32-bit range.
-  constexpr std::int32_t kFar = static_cast<std::int32_t>(16384 / sizeof(T));
-  constexpr std::int32_t kWide = static_cast<std::int32_t>(64 / sizeof(T));
-  while (hi - lo > kFar) {
-    const std::int32_t mid = middle(lo, hi);
-    const std::int32_t left = middle(lo, mid - 1);
-    const std::int32_t right = middle(mid + 1, hi);
-    prefetch_read(data + middle(lo, left - 1));
-    prefetch_read(data + middle(left + 1, mid - 1));
-    prefetch_read(data + middle(mid + 1, right - 1));
-    prefetch_read(data + middle(right + 1, hi));
-    step(mid);
-  }
-  while (hi - lo > kWide) {
-    const std::int32_t mid = middle(lo, hi);
-    prefetch_read(data + middle(lo, mid - 1));
-    prefetch_read(data + middle(mid + 1, hi));
-    step(mid);
-  }
-  while (lo <= hi) step(middle(lo, hi));
-  return lo > count - 1 ? -1 : lo;
-}
-
 // The comparisons of TIntListExt and TDoubleListExt. For doubles the
 // built-in relations are the ordered ones: false when either side is NaN.
 template <typename T>
@@ -95,6 +47,126 @@ template <typename T>
 template <typename T>
 [[nodiscard]] constexpr bool ascending_larger(T AItem, T AValue) noexcept {
   return AItem > AValue;
+}
+
+// One step of first_past_branchless: when AItem satisfies the comparison
+// (AItem > AValue if AStrict, else AItem >= AValue; false with a NaN), ALo,
+// AN and AMid take the values of the "true" outcome, else they keep theirs.
+// Compilers turn these selections into jumps when written as conditionals,
+// which on random queries mispredict; on x86-64 they are conditional moves
+// on the flags of one compare.
+template <bool AStrict, typename T>
+inline void select_step(T AItem, T AValue, std::int32_t& ALo, std::int32_t ALoTrue,
+                        std::int32_t& AN, std::int32_t ANTrue, std::int32_t& AMid,
+                        std::int32_t AMidTrue) noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if constexpr (std::is_same_v<T, double> && AStrict) {
+    __asm__("ucomisd %[v], %[item]\n\t"
+            "cmova %[lt], %[lo]\n\t"
+            "cmova %[nt], %[n]\n\t"
+            "cmova %[mt], %[mid]"
+            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
+            : [item] "x"(AItem), [v] "x"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
+              [mt] "r"(AMidTrue)
+            : "cc");
+  } else if constexpr (std::is_same_v<T, double>) {
+    __asm__("ucomisd %[v], %[item]\n\t"
+            "cmovae %[lt], %[lo]\n\t"
+            "cmovae %[nt], %[n]\n\t"
+            "cmovae %[mt], %[mid]"
+            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
+            : [item] "x"(AItem), [v] "x"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
+              [mt] "r"(AMidTrue)
+            : "cc");
+  } else if constexpr (std::is_same_v<T, std::int32_t> && AStrict) {
+    __asm__("cmpl %[v], %[item]\n\t"
+            "cmovg %[lt], %[lo]\n\t"
+            "cmovg %[nt], %[n]\n\t"
+            "cmovg %[mt], %[mid]"
+            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
+            : [item] "r"(AItem), [v] "r"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
+              [mt] "r"(AMidTrue)
+            : "cc");
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    __asm__("cmpl %[v], %[item]\n\t"
+            "cmovge %[lt], %[lo]\n\t"
+            "cmovge %[nt], %[n]\n\t"
+            "cmovge %[mt], %[mid]"
+            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
+            : [item] "r"(AItem), [v] "r"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
+              [mt] "r"(AMidTrue)
+            : "cc");
+  } else {
+    static_assert(std::is_same_v<T, void>, "select_step: std::int32_t or double");
+  }
+#else
+  const bool take = AStrict ? ascending_larger(AItem, AValue) : ascending_equal_larger(AItem, AValue);
+  ALo = take ? ALoTrue : ALo;
+  AN = take ? ANTrue : AN;
+  AMid = take ? AMidTrue : AMid;
+#endif
+}
+
+// first_satisfying for the comparison of select_step (the ascending order of
+// TIntListExt / TDoubleListExt), without a branch on the items. Same probes,
+// same result as first_satisfying on every input, sorted or not.
+//
+// The range is kept as its first index lo and its size n. A probe at
+// mid = lo + (n - 1) / 2 (= floor((lo + hi) / 2)) leaves [lo, mid - 1] of
+// size (n - 1) / 2 when the comparison holds, else [mid + 1, hi] of size
+// n / 2. Both have one bit fewer than n, except (n - 1) / 2 for n a power of
+// two; so the first bit_width(n) - 1 probes all find a non-empty range and
+// leave n at 0 or 1. Those probes run as a loop whose trip count depends on
+// n alone (the processor predicts its exit), each selecting the next lo, n
+// and mid: both candidate next probes are computed while the item loads, so
+// a step costs a load, a compare and a move. A last guarded probe handles
+// n = 1.
+template <bool AStrict, typename T>
+[[nodiscard]] inline std::int32_t first_past_branchless(const std::vector<T>& AItems,
+                                                        std::int32_t AStart, T AValue) {
+  if (AStart < 0) throw rtl::EArgumentOutOfRangeException();
+  const auto count = static_cast<std::int32_t>(AItems.size());
+  if (AStart >= count) return -1;
+  const T* const data = AItems.data();
+  std::int32_t lo = AStart;
+  std::int32_t n = count - AStart;
+  std::int32_t mid = lo + ((n - 1) >> 1);
+  // Every value below lies in [-1, count]: no sum leaves the 32-bit range.
+  const auto step = [&](auto APrefetch) {
+    if constexpr (decltype(APrefetch)::value) {
+      // The four probes two steps ahead lie near lo + (2i + 1) n / 8 (within
+      // a few items); their cache lines load while this probe is compared.
+      // Every such address lies inside the range.
+      const std::int32_t eighth = n >> 3;
+      for (std::int32_t i = 1; i < 8; i += 2) prefetch_read(data + lo + i * eighth);
+    }
+    const std::int32_t size_true = (n - 1) >> 1;
+    const std::int32_t mid_true = lo + ((size_true - 1) >> 1);
+    const std::int32_t lo_true = lo;
+    n >>= 1;  // the "false" outcome: [mid + 1, hi]
+    lo = mid + 1;
+    const std::int32_t probe = mid;
+    mid = lo + ((n - 1) >> 1);
+    select_step<AStrict>(data[probe], AValue, lo, lo_true, n, size_true, mid, mid_true);
+  };
+  // A range that fits the nearer caches is searched without prefetching,
+  // which there costs more than it saves. A larger one misses the caches on
+  // its lower probes, which without a branch to run ahead on would each wait
+  // in turn; so every step but the last few (whose probes share a cache line
+  // or two) prefetches two steps ahead. Both loops' trip counts depend on n
+  // alone.
+  constexpr std::size_t kPrefetchBytes = std::size_t{512} * 1024;
+  constexpr int kNearSteps = 3;
+  const int steps = static_cast<int>(std::bit_width(static_cast<std::uint32_t>(n))) - 1;
+  const int far = static_cast<std::size_t>(n) * sizeof(T) > kPrefetchBytes ? steps - kNearSteps : 0;
+  for (int i = 0; i < far; ++i) step(std::true_type());
+  for (int i = far; i < steps; ++i) step(std::false_type());
+  // n = 1: probe lo (a valid index then). n = 0: lo is the result, and the
+  // item read (clamped into the list) does not count.
+  const T last = data[lo < count ? lo : count - 1];
+  const bool take = AStrict ? ascending_larger(last, AValue) : ascending_equal_larger(last, AValue);
+  lo += n & static_cast<std::int32_t>(!take);
+  return lo > count - 1 ? -1 : lo;
 }
 
 }  // namespace qorvan::detail

@@ -270,6 +270,13 @@ TEST(TListExt, WideRangesMatchTheProbeSequence) {
       {Shape::Descending, 9000, "descending: only the probe sequence decides"},
       {Shape::Random, 30000, "unsorted random items"},
       {Shape::NaNs, 12000, "ascending doubles with NaN items sprinkled in"},
+      {Shape::Random, 4095, "2^12 - 1 items: every step halves the range exactly"},
+      {Shape::Repeats, 4096, "2^12 items: the step count depends on the outcomes"},
+      {Shape::Random, 4097, "2^12 + 1 unsorted items"},
+      {Shape::Random, 65537, "doubles just past the size searched with prefetching"},
+      {Shape::Repeats, 131073, "ints just past the size searched with prefetching"},
+      {Shape::Random, 200000, "unsorted and large: the prefetching loop on random outcomes"},
+      {Shape::NaNs, 300000, "large, with NaN items on the prefetching probes' paths"},
   };
   std::mt19937 gen(21);
   for (const Case& c : cases) {
