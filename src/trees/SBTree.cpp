@@ -11,6 +11,7 @@
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "qorvan/trees/SBTreeIntKey.hpp"
+#include "rtl/internal/Prefetch.hpp"
 #include "trees/SBTreeOps.hpp"
 
 namespace qorvan::TreeAlgorithm {
@@ -96,32 +97,36 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
   }
   Ops::drop_stale_parent(Root);
   // Down: every node passed gains 1; the nodes below which the walk went on
-  // are kept, deepest last, for Maintain on the way back up.
+  // are kept, deepest last, for Maintain on the way back up. The side is
+  // chosen without a branch (random keys would mispredict half of them),
+  // and the other child, whose Size the way back up reads, starts loading.
+  const std::int64_t key = FKey;
   detail::InlineStack<TSBTreeIntKey*, 64> passed;
   TSBTreeIntKey* node = Root;
   for (;;) {
     node->Size = rtl::WrapAdd(node->Size, 1);
-    if (FKey > node->FKey) {
-      if (node->FLeft == nullptr) {
+    const bool left = key > node->FKey;
+    TSBTree* const next = detail::pick(left, node->FLeft, node->FRight);
+    if (next == nullptr) {
+      if (left) {
         node->SetLeftChild(this);
-        break;
-      }
-      passed.push(node);
-      node = as_int_key(node->FLeft);
-    } else {
-      if (node->FRight == nullptr) {
+      } else {
         node->SetRightChild(this);
-        break;
       }
-      passed.push(node);
-      node = as_int_key(node->FRight);
+      break;
     }
+    rtl::detail::prefetch(detail::pick(left, node->FRight, node->FLeft));
+    passed.push(node);
+    node = as_int_key(next);
   }
-  // Up: each passed node is maintained on the side the new key went to.
+  // Up: each passed node is maintained on the side the new key went to;
+  // Maintain runs only where its size tests call for a rotation, as
+  // elsewhere it would change nothing.
   TSBTree* new_root = Root;
   while (!passed.empty()) {
     TSBTreeIntKey* const at = passed.pop();
-    new_root = Ops::maintain(at, !(FKey > at->FKey));
+    const bool right = !(key > at->FKey);
+    new_root = Ops::would_rotate(at, right) ? Ops::maintain(at, right) : at;
   }
   return new_root == Root ? Root : as_int_key(new_root);
 }

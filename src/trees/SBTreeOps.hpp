@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qorvan/rtl/Wrap.hpp"
+#include "rtl/internal/Prefetch.hpp"
 
 namespace qorvan::detail {
 
@@ -53,6 +54,17 @@ class InlineStack {
   std::vector<T> FSpill;
   std::size_t FCount = 0;
 };
+
+/// AFirst when ACond holds, else ASecond, chosen by masking rather than by
+/// a branch: on random keys the side of a tree walk is a coin toss that a
+/// branch predictor loses half the time.
+template <class T>
+[[nodiscard]] inline T* pick(bool ACond, T* AFirst, T* ASecond) noexcept {
+  const auto a = reinterpret_cast<std::uintptr_t>(AFirst);
+  const auto b = reinterpret_cast<std::uintptr_t>(ASecond);
+  const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(ACond);
+  return reinterpret_cast<T*>(b ^ ((a ^ b) & mask));
+}
 
 template <class Node>
 struct SBTreeOps {
@@ -150,6 +162,19 @@ struct SBTreeOps {
     return nullptr;
   }
 
+  /// True when maintain_step(S, AFlag) would rotate: the same size tests,
+  /// without a branch on the side, so the insertion's way back up pays no
+  /// mispredicted branch at the nodes that stay (nearly all of them).
+  [[nodiscard]] static bool would_rotate(const Node* S, bool AFlag) noexcept {
+    const Node* const near = pick<const Node>(AFlag, S->FRight, S->FLeft);
+    if (near == nullptr) return false;
+    const Node* const far = pick<const Node>(AFlag, S->FLeft, S->FRight);
+    const Node* const outer = pick<const Node>(AFlag, near->FRight, near->FLeft);
+    const Node* const inner = pick<const Node>(AFlag, near->FLeft, near->FRight);
+    const std::int32_t fs = size(far);
+    return (size(outer) > fs) | (size(inner) > fs);
+  }
+
   /// TSBTree's Maintain: after a rotation the children of the node that
   /// came up are maintained (left first, then right), recursively in the
   /// same way; that node itself is not maintained again. The recursion is
@@ -222,6 +247,9 @@ struct SBTreeOps {
   static Node* get_ith(Node* S, std::int32_t AIndex) noexcept {
     for (;;) {
       if (AIndex >= S->Size) return nullptr;
+      // The left child's Size decides the way; the right child loads
+      // meanwhile, so either next node is on its way.
+      rtl::detail::prefetch(S->FRight);
       const std::int32_t ls = size(S->FLeft);
       if (AIndex == ls) return S;
       if (AIndex < ls) {
@@ -242,10 +270,13 @@ struct SBTreeOps {
   }
 
   [[nodiscard]] static std::int32_t index(const Node* S) noexcept {
+    // Without a branch on the side: coming from the left, p->FLeft is cur
+    // itself (already loaded) and adds nothing.
     std::int32_t r = size(S->FLeft);
     for (const Node* cur = S; cur->Parent != nullptr; cur = cur->Parent) {
       const Node* const p = cur->Parent;
-      if (p->FRight == cur) r = rtl::WrapAdd(r, rtl::WrapAdd(size(p->FLeft), 1));
+      const std::int32_t add = rtl::WrapAdd(size(p->FLeft), 1);
+      r = p->FRight == cur ? rtl::WrapAdd(r, add) : r;
     }
     return r;
   }
