@@ -184,6 +184,11 @@ struct SBTreeOps {
   static Node* maintain(Node* S, bool AFlag) {
     Node* const up = maintain_step(S, AFlag);
     if (up == nullptr) return S;
+    // Usually neither child of the node that came up needs a rotation:
+    // then there is nothing to queue.
+    const bool left_rotates = up->FLeft != nullptr && would_rotate(up->FLeft, false);
+    const bool right_rotates = up->FRight != nullptr && would_rotate(up->FRight, true);
+    if (!left_rotates && !right_rotates) return up;
     struct Task {
       Node* node;
       bool flag;
