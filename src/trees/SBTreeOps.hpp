@@ -253,17 +253,19 @@ struct SBTreeOps {
     for (;;) {
       if (AIndex >= S->Size) return nullptr;
       // The left child's Size decides the way; the right child loads
-      // meanwhile, so either next node is on its way.
-      rtl::detail::prefetch(S->FRight);
+      // meanwhile, so either next node is on its way (S itself stands in
+      // for a missing one: a prefetch of null can cost a page walk).
+      Node* const r = S->FRight;
+      rtl::detail::prefetch(pick(r != nullptr, r, S));
       const std::int32_t ls = size(S->FLeft);
       if (AIndex == ls) return S;
       if (AIndex < ls) {
         if (S->FLeft == nullptr) return S;
         S = S->FLeft;
       } else {
-        if (S->FRight == nullptr) return S;
+        if (r == nullptr) return S;
         AIndex = rtl::WrapSub(rtl::WrapSub(AIndex, ls), 1);
-        S = S->FRight;
+        S = r;
       }
     }
   }
