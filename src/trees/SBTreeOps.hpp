@@ -283,7 +283,8 @@ struct SBTreeOps {
     for (const Node* cur = S; cur->Parent != nullptr; cur = cur->Parent) {
       const Node* const p = cur->Parent;
       const std::int32_t add = rtl::WrapAdd(size(p->FLeft), 1);
-      r = p->FRight == cur ? rtl::WrapAdd(r, add) : r;
+      const auto from_right = static_cast<std::uint32_t>(p->FRight == cur);
+      r = rtl::WrapAdd(r, static_cast<std::int32_t>(static_cast<std::uint32_t>(add) & (0u - from_right)));
     }
     return r;
   }
