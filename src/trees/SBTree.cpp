@@ -96,32 +96,55 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
   }
   Ops::drop_stale_parent(Root);
   // Down: every node passed gains 1; the nodes below which the walk went on
-  // are kept, deepest last, for Maintain on the way back up.
-  detail::InlineStack<TSBTreeIntKey*, 64> passed;
+  // are kept, deepest last, for Maintain on the way back up, each with its
+  // Size and the Size of its other child. The side is chosen without a
+  // branch (random keys would mispredict half of them).
+  struct Passed {
+    TSBTreeIntKey* node;
+    std::int32_t size;   // node->Size, after the increment
+    std::int32_t other;  // Size of the child the walk did not take
+  };
+  const std::int64_t key = FKey;
+  detail::InlineStack<Passed, 64> passed;
   TSBTreeIntKey* node = Root;
   for (;;) {
-    node->Size = rtl::WrapAdd(node->Size, 1);
-    if (FKey > node->FKey) {
-      if (node->FLeft == nullptr) {
-        node->SetLeftChild(this);
-        break;
+    const std::int32_t size = rtl::WrapAdd(node->Size, 1);
+    node->Size = size;
+    const bool left = key > node->FKey;
+    TSBTree* const next = detail::pick(left, node->FLeft, node->FRight);
+    if (next == nullptr) {
+      if (left) {
+        Ops::set_left(node, this);
+      } else {
+        Ops::set_right(node, this);
       }
-      passed.push(node);
-      node = as_int_key(node->FLeft);
-    } else {
-      if (node->FRight == nullptr) {
-        node->SetRightChild(this);
-        break;
-      }
-      passed.push(node);
-      node = as_int_key(node->FRight);
+      break;
     }
+    passed.push({node, size, Ops::size(detail::pick(left, node->FRight, node->FLeft))});
+    node = as_int_key(next);
   }
   // Up: each passed node is maintained on the side the new key went to.
+  // Maintain runs only where its size tests call for a rotation (elsewhere
+  // it changes nothing). Those tests compare the Sizes of the taken child's
+  // two children with the other child's. Where the taken child did not
+  // rotate, they are known from the way down: its own other child's Size
+  // and the Size of the path position below it, which rotations there keep.
+  // Below the deepest passed node and above a rotation, they are read.
   TSBTree* new_root = Root;
+  bool read_sizes = true;
+  std::int32_t below = 0;        // Size of the path position below the taken child
+  std::int32_t below_other = 0;  // Size of the taken child's other child
+  std::int32_t taken = node->Size;  // Size of the taken child's position
   while (!passed.empty()) {
-    TSBTreeIntKey* const at = passed.pop();
-    new_root = Ops::maintain(at, !(FKey > at->FKey));
+    const Passed at = passed.pop();
+    const bool right = !(key > at.node->FKey);
+    const bool rotates = read_sizes ? Ops::would_rotate(at.node, right)
+                                    : (below > at.other) | (below_other > at.other);
+    new_root = rotates ? Ops::maintain(at.node, right) : at.node;
+    read_sizes = rotates;
+    below = taken;
+    below_other = at.other;
+    taken = at.size;
   }
   return new_root == Root ? Root : as_int_key(new_root);
 }

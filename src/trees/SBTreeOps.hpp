@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qorvan/rtl/Wrap.hpp"
+#include "rtl/internal/Prefetch.hpp"
 
 namespace qorvan::detail {
 
@@ -53,6 +54,17 @@ class InlineStack {
   std::vector<T> FSpill;
   std::size_t FCount = 0;
 };
+
+/// AFirst when ACond holds, else ASecond, chosen by masking rather than by
+/// a branch: on random keys the side of a tree walk is a coin toss that a
+/// branch predictor loses half the time.
+template <class T>
+[[nodiscard]] inline T* pick(bool ACond, T* AFirst, T* ASecond) noexcept {
+  const auto a = reinterpret_cast<std::uintptr_t>(AFirst);
+  const auto b = reinterpret_cast<std::uintptr_t>(ASecond);
+  const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(ACond);
+  return reinterpret_cast<T*>(b ^ ((a ^ b) & mask));
+}
 
 template <class Node>
 struct SBTreeOps {
@@ -150,6 +162,19 @@ struct SBTreeOps {
     return nullptr;
   }
 
+  /// True when maintain_step(S, AFlag) would rotate: the same size tests,
+  /// without a branch on the side, so the insertion's way back up pays no
+  /// mispredicted branch at the nodes that stay (nearly all of them).
+  [[nodiscard]] static bool would_rotate(const Node* S, bool AFlag) noexcept {
+    const Node* const near = pick<const Node>(AFlag, S->FRight, S->FLeft);
+    if (near == nullptr) return false;
+    const Node* const far = pick<const Node>(AFlag, S->FLeft, S->FRight);
+    const Node* const outer = pick<const Node>(AFlag, near->FRight, near->FLeft);
+    const Node* const inner = pick<const Node>(AFlag, near->FLeft, near->FRight);
+    const std::int32_t fs = size(far);
+    return (size(outer) > fs) | (size(inner) > fs);
+  }
+
   /// TSBTree's Maintain: after a rotation the children of the node that
   /// came up are maintained (left first, then right), recursively in the
   /// same way; that node itself is not maintained again. The recursion is
@@ -159,6 +184,11 @@ struct SBTreeOps {
   static Node* maintain(Node* S, bool AFlag) {
     Node* const up = maintain_step(S, AFlag);
     if (up == nullptr) return S;
+    // Usually neither child of the node that came up needs a rotation:
+    // then there is nothing to queue.
+    const bool left_rotates = up->FLeft != nullptr && would_rotate(up->FLeft, false);
+    const bool right_rotates = up->FRight != nullptr && would_rotate(up->FRight, true);
+    if (!left_rotates && !right_rotates) return up;
     struct Task {
       Node* node;
       bool flag;
@@ -222,15 +252,20 @@ struct SBTreeOps {
   static Node* get_ith(Node* S, std::int32_t AIndex) noexcept {
     for (;;) {
       if (AIndex >= S->Size) return nullptr;
+      // The left child's Size decides the way; the right child loads
+      // meanwhile, so either next node is on its way (S itself stands in
+      // for a missing one: a prefetch of null can cost a page walk).
+      Node* const r = S->FRight;
+      rtl::detail::prefetch(pick(r != nullptr, r, S));
       const std::int32_t ls = size(S->FLeft);
       if (AIndex == ls) return S;
       if (AIndex < ls) {
         if (S->FLeft == nullptr) return S;
         S = S->FLeft;
       } else {
-        if (S->FRight == nullptr) return S;
+        if (r == nullptr) return S;
         AIndex = rtl::WrapSub(rtl::WrapSub(AIndex, ls), 1);
-        S = S->FRight;
+        S = r;
       }
     }
   }
@@ -242,10 +277,14 @@ struct SBTreeOps {
   }
 
   [[nodiscard]] static std::int32_t index(const Node* S) noexcept {
+    // Without a branch on the side: coming from the left, p->FLeft is cur
+    // itself (already loaded) and adds nothing.
     std::int32_t r = size(S->FLeft);
     for (const Node* cur = S; cur->Parent != nullptr; cur = cur->Parent) {
       const Node* const p = cur->Parent;
-      if (p->FRight == cur) r = rtl::WrapAdd(r, rtl::WrapAdd(size(p->FLeft), 1));
+      const std::int32_t add = rtl::WrapAdd(size(p->FLeft), 1);
+      const auto from_right = static_cast<std::uint32_t>(p->FRight == cur);
+      r = rtl::WrapAdd(r, static_cast<std::int32_t>(static_cast<std::uint32_t>(add) & (0u - from_right)));
     }
     return r;
   }

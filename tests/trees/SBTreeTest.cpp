@@ -632,15 +632,16 @@ template <class N, class R>
 std::vector<std::vector<std::int64_t>> shape_sequences() {
   std::mt19937_64 rng(7);
   std::vector<std::vector<std::int64_t>> out;
-  std::vector<std::int64_t> up, down, zig, few, wide;
+  std::vector<std::int64_t> up, down, zig, few, wide, same;
   for (int i = 0; i < 300; ++i) {
     up.push_back(i);
     down.push_back(-i);
     zig.push_back(i % 2 ? i : -i);
     few.push_back(static_cast<std::int64_t>(rng() % 4));
     wide.push_back(static_cast<std::int64_t>(rng()));
+    same.push_back(5);
   }
-  return {up, down, zig, few, wide};
+  return {up, down, zig, few, wide, same};
 }
 
 TEST(SBTreeIntKey, InsertShapesMatchTheRecursiveReference) {
@@ -658,6 +659,77 @@ TEST(SBTreeIntKey, InsertShapesMatchTheRecursiveReference) {
       ref.push_back(own.back().get());
       ref_root = ref_root ? R::insert(ref.back(), ref_root) : ref.back();
       ASSERT_TRUE(same_shape(lib, ref));
+    }
+    root->DestroyAll(false);
+  }
+}
+
+// Insertion into trees that Delete reshaped (no longer size-balanced, with
+// stale parents on the removed nodes) and into deeper trees: after each
+// round of deletes the reference is rebuilt as a copy of the library's
+// shape, then both take the same inserts.
+TEST(SBTreeIntKey, InsertAfterDeletesMatchesTheRecursiveReference) {
+  using R = Ref<std::int64_t, false>;
+  std::mt19937_64 rng(11);
+  for (const std::uint64_t span : {std::uint64_t{16}, std::uint64_t{1} << 40}) {
+    std::vector<TSBTreeIntKey*> lib;
+    std::vector<std::unique_ptr<R>> own;
+    std::vector<R*> ref;
+    TSBTreeIntKey* root = nullptr;
+    R* ref_root = nullptr;
+    for (int round = 0; round < 6; ++round) {
+      for (int step = 0; step < 700; ++step) {
+        const auto k = static_cast<std::int64_t>(rng() % span);
+        lib.push_back(new TSBTreeIntKey(k, nullptr));
+        root = lib.back()->Insert(root);
+        own.push_back(std::make_unique<R>(k));
+        ref.push_back(own.back().get());
+        ref_root = ref_root ? R::insert(ref.back(), ref_root) : ref.back();
+        if (step % 61 == 0) {
+          ASSERT_TRUE(same_shape(lib, ref));
+        }
+      }
+      ASSERT_TRUE(same_shape(lib, ref));
+      ASSERT_EQ(ref_root, ref[static_cast<std::size_t>(
+                              std::find(lib.begin(), lib.end(), root) - lib.begin())]);
+      // Delete a third of the nodes; some deleted nodes go back in later.
+      std::vector<TSBTreeIntKey*> kept, removed;
+      for (TSBTreeIntKey* n : lib) {
+        if (rng() % 3 != 0) {
+          kept.push_back(n);
+          continue;
+        }
+        TSBTree* const repl = n->Delete();
+        if (n == root) root = repl ? rtl::As<TSBTreeIntKey>(repl) : nullptr;
+        removed.push_back(n);
+      }
+      for (std::size_t i = 0; i < removed.size(); ++i) {
+        if (i % 2 == 0) {
+          kept.push_back(removed[i]);
+          root = removed[i]->Insert(root);
+        } else {
+          delete removed[i];
+        }
+      }
+      ASSERT_TRUE(consistent<TSBTree>(root));
+      // The reference takes the library's shape.
+      lib = kept;
+      own.clear();
+      ref.clear();
+      std::unordered_map<const TSBTree*, R*> to_ref;
+      for (TSBTreeIntKey* n : lib) {
+        own.push_back(std::make_unique<R>(n->Key()));
+        ref.push_back(own.back().get());
+        to_ref[n] = ref.back();
+      }
+      auto mapped = [&to_ref](const TSBTree* n) { return n ? to_ref.at(n) : nullptr; };
+      for (std::size_t i = 0; i < lib.size(); ++i) {
+        ref[i]->l = mapped(lib[i]->LeftChild());
+        ref[i]->r = mapped(lib[i]->RightChild());
+        ref[i]->p = mapped(lib[i]->Parent);
+        ref[i]->size = lib[i]->Size;
+      }
+      ref_root = mapped(root);
     }
     root->DestroyAll(false);
   }
