@@ -76,8 +76,12 @@ constexpr Prime make_prime(u64 P, u64 G) noexcept {
   return {P, inv, r, one, G};
 }
 
-// 4194240 * 2^40 + 1 and 4194238 * 2^40 + 1 (both prime; 11 and 3 generate).
-constexpr Prime kPrimes[2] = {make_prime(0x3fffc00000000001u, 11), make_prime(0x3fffbe0000000001u, 3)};
+// 4194240 * 2^40 + 1 and 4194180 * 2^40 + 1 (both prime; 11 and 19
+// generate). 3 * 2^40 divides p - 1 for both, so transforms of length
+// 3 * 2^k exist beside the powers of two.
+constexpr Prime kPrimes[2] = {make_prime(0x3fffc00000000001u, 11), make_prime(0x3fff840000000001u, 19)};
+static_assert((kPrimes[0].p - 1) % (3 * (u64{1} << 40)) == 0 && (kPrimes[1].p - 1) % (3 * (u64{1} << 40)) == 0);
+static_assert(kPrimes[1].p < kPrimes[0].p && kPrimes[0].p < 2 * kPrimes[1].p);  // join reduces r1 mod p2 once
 
 inline u64 mont_mul(u64 A, u64 B, const Prime& P) noexcept {
   const Wide t = wide(A, B);
@@ -182,6 +186,9 @@ Limbs from_coeffs(const Coeffs& AChunks, bool AWide) {
   trim(r);
   return r;
 }
+
+// Transforms of 3 M values start at this M.
+constexpr std::size_t kMinRadix3 = 16;
 
 std::size_t transform_size(std::size_t ACoefficients) noexcept {
   std::size_t n = 1;
@@ -433,6 +440,73 @@ void dit_block(u64* a, std::size_t ASize, const Stages& S) {
   }
 }
 
+bool is_power_of_two(std::size_t AValue) noexcept { return (AValue & (AValue - 1)) == 0; }
+
+// A primitive (3 AM)-th root of unity W in Montgomery form (AM a power of
+// two up to 2^40).
+u64 root_3m(std::size_t AM, const Prime& P) noexcept {
+  return mont_pow(to_mont(P.g, P), (P.p - 1) / (3 * static_cast<u64>(AM)), P);
+}
+
+// The first stage of a transform of length 3 AM with W = root_3m: block r
+// of AM values becomes W^(j r) sum_m x[j + m AM] w^(m r), w = W^AM a cube
+// root of unity, so the blocks' own transforms (root W^3) give the values at
+// W^(3 k + r). With w^2 = -1 - w one product by w serves both odd outputs.
+// Values in [0, p) out; the twiddles W^j, W^2j follow by one product each.
+void radix3_forward(u64* a, std::size_t AM, const Prime& P) noexcept {
+  const u64 w = root_3m(AM, P);
+  const u64 w2 = mont_mul(w, w, P);
+  const u64 cube = mont_pow(w, AM, P);
+  u64 t1 = P.one;
+  u64 t2 = P.one;
+  u64* x = a;
+  u64* y = a + AM;
+  u64* z = a + 2 * AM;
+  for (std::size_t j = 0; j < AM; ++j) {
+    const u64 x0 = x[j];
+    const u64 x1 = y[j];
+    const u64 x2 = z[j];
+    const u64 u = mont_mul(sub_mod(x1, x2, P), cube, P);
+    x[j] = add_mod(add_mod(x0, x1, P), x2, P);
+    y[j] = mont_mul(add_mod(sub_mod(x0, x2, P), u, P), t1, P);
+    z[j] = mont_mul(sub_mod(sub_mod(x0, x1, P), u, P), t2, P);
+    t1 = mont_mul(t1, w, P);
+    t2 = mont_mul(t2, w2, P);
+  }
+}
+
+// The last stage of the inverse: with Y_r the blocks' (unscaled) inverse
+// transforms, x[j + m AM] = (3 AM)^-1 sum_r w^(-m r) W^(-j r) Y_r[j]. The
+// scale (which also undoes the R^-1 of the pointwise Montgomery products)
+// rides on the twiddles. Values in [0, 4p) in, fully reduced out.
+void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
+  const u64 w = root_3m(AM, P);
+  const u64 w_inv = mont_pow(w, 3 * static_cast<u64>(AM) - 1, P);
+  const u64 w_inv2 = mont_mul(w_inv, w_inv, P);
+  const u64 cube_inv = mont_pow(w_inv, AM, P);
+  u64 log_m = 0;
+  while ((std::size_t{1} << log_m) < AM) ++log_m;
+  const u64 inv_3 = mont_pow(to_mont(3, P), P.p - 2, P);
+  const u64 inv_n = mont_mul(mont_pow(to_mont((P.p + 1) / 2, P), log_m, P), inv_3, P);  // n^-1 R
+  const u64 scale = mont_mul(inv_n, P.r2, P);                                             // n^-1 R^2
+  u64 t1 = scale;
+  u64 t2 = scale;
+  u64* x = a;
+  u64* y = a + AM;
+  u64* z = a + 2 * AM;
+  for (std::size_t j = 0; j < AM; ++j) {
+    const u64 z0 = mont_mul(x[j], scale, P);
+    const u64 z1 = mont_mul(y[j], t1, P);
+    const u64 z2 = mont_mul(z[j], t2, P);
+    const u64 u = mont_mul(sub_mod(z1, z2, P), cube_inv, P);
+    x[j] = add_mod(add_mod(z0, z1, P), z2, P);
+    y[j] = add_mod(sub_mod(z0, z2, P), u, P);
+    z[j] = sub_mod(sub_mod(z0, z1, P), u, P);
+    t1 = mont_mul(t1, w_inv, P);
+    t2 = mont_mul(t2, w_inv2, P);
+  }
+}
+
 }  // namespace
 
 // Decimation in frequency: natural order in, bit-reversed order out, values
@@ -449,6 +523,12 @@ void NttMultiplier::forward(const std::vector<u64>& A, std::size_t ASize, int AP
     for (std::size_t i = 0; i < A.size(); ++i) AOut[i % ASize] = add_mod(AOut[i % ASize], A[i], pr);
   }
   u64* a = AOut.data();
+  if (!is_power_of_two(ASize)) {  // 3 M: one radix-3 stage, then three blocks of M
+    const std::size_t m = ASize / 3;
+    radix3_forward(a, m, pr);
+    for (std::size_t k = 0; k < 3; ++k) dif_block(a + k * m, m, stages);
+    return;
+  }
   const std::size_t half = ASize / 2;
   if (half >= 1 && A.size() <= half) {
     // The upper half is zero: the first stage only multiplies.
@@ -470,6 +550,12 @@ void NttMultiplier::inverse(std::vector<u64>& A, int APrime) const {
   const Prime& pr = kPrimes[APrime];
   const std::size_t n = A.size();
   u64* a = A.data();
+  if (!is_power_of_two(n)) {
+    const std::size_t m = n / 3;
+    for (std::size_t k = 0; k < 3; ++k) dit_block(a + k * m, m, Stages{FRoots[APrime].data(), pr.p, pr.pinv});
+    radix3_inverse(a, m, pr);
+    return;
+  }
   dit_block(a, n, Stages{FRoots[APrime].data(), pr.p, pr.pinv});
   u64 log_n = 0;
   while ((std::size_t{1} << log_n) < n) ++log_n;
@@ -589,19 +675,43 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
   return join(res[0], res[1], length, is_wide);
 }
 
-// A transform length for a product of ALength coefficients: the power of
-// two at or above it, or half of that when the few coefficients beyond
-// the half (AWrap of them) are cheaper to recover from a short product of
-// the operands' low parts than to transform twice as long.
+// A transform length for a product of ALength coefficients: the cheapest
+// of the power of two N at or above it, 3 N / 4 (a radix-3 stage over
+// powers of two) and N / 2, the last two possibly shorter than the product.
+// Then the few coefficients beyond the length (AWrap of them) wrap onto
+// the lowest ones and are recovered from a short product of the operands'
+// low parts (allowed when its transform is at most a quarter as long).
+// Costs are n log2 n for a power of two and 3 M (log2 M + 3) for 3 M, the
+// radix-3 stage weighing about three radix-2 stages.
 std::size_t NttMultiplier::plan(std::size_t ALength, std::size_t& AWrap) {
-  std::size_t n = transform_size(ALength);
+  const auto log2 = [](std::size_t AValue) {
+    std::size_t l = 0;
+    while ((std::size_t{1} << l) < AValue) ++l;
+    return l;
+  };
+  const auto cost = [&log2](std::size_t ASize) {
+    return is_power_of_two(ASize) ? ASize * log2(ASize) : ASize * (log2(ASize / 3) + 3);
+  };
+  const std::size_t full = transform_size(ALength);
+  std::size_t n = full;
+  std::size_t best = cost(full);
   AWrap = 0;
-  const std::size_t half = n / 2;
-  if (half >= 64 && ALength > half && 4 * transform_size(2 * (ALength - half) - 1) <= half) {
-    n = half;
-    AWrap = ALength - half;
+  const std::size_t candidates[2] = {full / 4 * 3, full / 2};
+  for (const std::size_t c : candidates) {
+    if (c < 64 || (!is_power_of_two(c) && c / 3 < kMinRadix3)) continue;
+    std::size_t total = cost(c);
+    if (ALength > c) {
+      const std::size_t low = transform_size(2 * (ALength - c) - 1);
+      if (4 * low > c) continue;
+      total += cost(low);
+    }
+    if (total < best) {
+      best = total;
+      n = c;
+      AWrap = ALength > c ? ALength - c : 0;
+    }
   }
-  ensure_roots(n);
+  ensure_roots(is_power_of_two(n) ? n : n / 3);
   return n;
 }
 

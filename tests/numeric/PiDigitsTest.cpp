@@ -79,6 +79,9 @@ TEST(NttMultiplier, MatchesSchoolbook) {
       {200, 7, "very unbalanced"},
       {641, 641, "just past the default Karatsuba bound"},
       {1000, 999, "odd halves"},
+      {40, 41, "one limb per coefficient: a radix-3 transform of 96 values"},
+      {50, 51, "96 values, four coefficients wrapped"},
+      {80, 80, "96 values of 15-digit coefficients"},
   };
   struct Paths {
     std::size_t Schoolbook, Karatsuba, WideUpTo;
@@ -123,6 +126,9 @@ TEST(NttMultiplier, LongTransformsMatchKaratsuba) {
       {9000, 8000, "2^15"},
       {17000, 16000, "2^16"},
       {20000, 100, "an operand longer than half the transform"},
+      {2560, 2500, "3 * 2^12, the blocks within the cache"},
+      {24000, 23000, "3 * 2^14, the blocks split further"},
+      {25000, 25000, "3 * 2^14 with wrapped coefficients"},
   };
   std::mt19937_64 gen(13);
   NttMultiplier transforms(0, 0, 0);
