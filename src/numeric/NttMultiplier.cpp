@@ -573,15 +573,48 @@ Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2
   // p1^-1 mod p2 in Montgomery form, so that one product gives u p1^-1.
   const u64 inv = mont_pow(to_mont(p1.p - p2.p, p2), p2.p - 2, p2);
   Coeffs c;
+  if (AWide) {
+    // x = u p1 + r1 < 2^124 as three base-10^15 digits d0 + d1 K + d2 K^2,
+    // from 64-bit products only: p1 = A K + B and u = u1 K + u0, then the
+    // 30-digit u0 B in halves of 8 and 7 digits. The digits are added into
+    // their columns (each below 3 K) and carried in one pass at the end.
+    constexpr u64 kK = 1000000000000000;
+    constexpr u64 kA = kPrimes[0].p / kK;
+    constexpr u64 kB = kPrimes[0].p % kK;
+    constexpr u64 kB1 = kB / 100000000;
+    constexpr u64 kB0 = kB % 100000000;
+    static_assert(kA * kK + kB == kPrimes[0].p && kB1 < 10000000);
+    c.assign(ALength + 2, 0);
+    for (std::size_t i = 0; i < ALength; ++i) {
+      const u64 r1 = R1[i];
+      const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
+      const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), inv, p2);
+      const u64 u1 = u / kK;  // u < p2 < 4612 K
+      const u64 u0 = u - u1 * kK;
+      const u64 v1 = u0 / 100000000;  // u0 = v1 10^8 + v0, v1 < 10^7
+      const u64 v0 = u0 - v1 * 100000000;
+      const u64 mid = v1 * kB0 + v0 * kB1;  // < 2 10^15, at 10^8
+      const u64 mid_hi = mid / 10000000;
+      const u64 low = v0 * kB0 + (mid - mid_hi * 10000000) * 100000000 + r1;  // < 4.7 10^18
+      const u64 carry0 = low / kK;
+      const u64 next = u1 * kB + u0 * kA + v1 * kB1 * 10 + mid_hi + carry0;  // < 7.5 10^18
+      const u64 carry1 = next / kK;
+      c[i] += low - carry0 * kK;
+      c[i + 1] += next - carry1 * kK;
+      c[i + 2] += u1 * kA + carry1;
+    }
+    u64 carry = 0;
+    for (u64& digit : c) {
+      u64 t = digit + carry;  // below 3 K + 2
+      carry = static_cast<u64>(t >= kK) + static_cast<u64>(t >= 2 * kK);
+      t -= carry * kK;
+      digit = t;
+    }
+    if (carry != 0) c.push_back(carry);
+    return from_coeffs(c, true);
+  }
   c.reserve(ALength + 4);
   Wide acc{0, 0};
-  const auto next = [&]() {
-    if (!AWide) return divmod_small<kLimbBase>(acc);
-    const u64 r0 = divmod_small<100000>(acc);
-    const u64 r1 = divmod_small<100000>(acc);
-    const u64 r2 = divmod_small<100000>(acc);
-    return r0 + 100000 * (r1 + 100000 * r2);
-  };
   for (std::size_t i = 0; i < ALength; ++i) {
     const u64 r1 = R1[i];
     const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
@@ -592,10 +625,10 @@ Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2
     const u64 lo2 = lo + r1;
     hi += lo2 < lo ? 1 : 0;
     acc = {hi, lo2};
-    c.push_back(next());
+    c.push_back(divmod_small<kLimbBase>(acc));
   }
-  while (acc.hi != 0 || acc.lo != 0) c.push_back(next());
-  return from_coeffs(c, AWide);
+  while (acc.hi != 0 || acc.lo != 0) c.push_back(divmod_small<kLimbBase>(acc));
+  return from_coeffs(c, false);
 }
 
 namespace {

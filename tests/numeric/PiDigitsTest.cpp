@@ -142,10 +142,12 @@ TEST(NttMultiplier, LongTransformsMatchKaratsuba) {
   }
 }
 
-// (10^(9n) - 1)^2 = 10^(18n) - 2 10^(9n) + 1: the largest carries.
+// (10^(9n) - 1)^2 = 10^(18n) - 2 10^(9n) + 1: the largest carries. At
+// 20000 limbs the middle coefficients (12000 products of 10^15 - 1) pass
+// 10^15 p1, so every part of the Chinese-remainder split is non-zero.
 TEST(NttMultiplier, SquareOfAllNines) {
   NttMultiplier multiplier(0, 0);
-  for (const std::size_t n : {1u, 2u, 3u, 5u, 64u, 1000u}) {
+  for (const std::size_t n : {1u, 2u, 3u, 5u, 64u, 1000u, 20000u}) {
     const Limbs nines(n, kLimbBase - 1);
     Limbs want(2 * n, 0);
     want[0] = 1;
