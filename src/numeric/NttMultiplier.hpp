@@ -62,7 +62,7 @@ class NttMultiplier {
   /// transform buffers. Tests pass small bounds to drive every path on
   /// small operands.
   static constexpr std::size_t kSchoolbookLimbs = 96;
-  static constexpr std::size_t kKaratsubaLimbs = 640;
+  static constexpr std::size_t kKaratsubaLimbs = 360;
   static constexpr std::size_t kWideUpToLimbs = 16000000;
   static constexpr std::size_t kLeanMergeFrom = std::size_t{1} << 20;
   explicit NttMultiplier(std::size_t ASchoolbookLimbs = kSchoolbookLimbs,
