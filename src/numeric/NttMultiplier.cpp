@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #if defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
 #include <intrin.h>
@@ -144,32 +145,97 @@ inline u64 divmod_small(Wide& AValue) noexcept {
   return t % ADivisor;
 }
 
-// Transform coefficients hold 15 decimal digits (three per five limbs)
-// while the coefficient bound 2 m (10^15)^2 < p1 p2 holds for the shorter
-// operand's m coefficients: m <= 10^7, so up to kWideUpToLimbs limbs.
+// Transform coefficients hold 16 decimal digits (nine per sixteen limbs)
+// while the coefficient bound 2 m (10^16)^2 < p1 p2 ~ 2.13 10^37 holds for
+// the operands' m coefficients, m < 1.06 10^5, so up to kDenseUpToLimbs
+// limbs; beyond that 15 digits (three per five limbs), m <= 10^7, up to
+// kWideUpToLimbs limbs; beyond that one limb each.
+static_assert(NttMultiplier::kDenseUpToLimbs * 9 / 16 + 1 <= 100000);
 static_assert(NttMultiplier::kWideUpToLimbs * 3 / 5 + 1 <= 10000000);
 
 using Coeffs = std::vector<u64>;
 
-Coeffs to_coeffs(const Limbs& A, bool AWide) {
-  if (!AWide) return Coeffs(A.begin(), A.end());
+constexpr u64 kPow10[10] = {1,        10,        100,        1000,        10000,
+                            100000,   1000000,   10000000,   100000000,   1000000000};
+
+// Eight limbs (72 digits) as nine base-10^8 digits: digit k starts at
+// decimal digit 8 k, inside limb k - 1 at offset 9 - k (k >= 1).
+template <std::size_t K>
+inline u64 octet(const u64* ALimbs) noexcept {
+  if constexpr (K == 0) {
+    return ALimbs[0] % kPow10[8];
+  } else if constexpr (K == 8) {
+    return ALimbs[7] / kPow10[1];
+  } else {
+    constexpr std::size_t off = 9 - K;  // digits of limb K - 1 below the start
+    return ALimbs[K - 1] / kPow10[off] + ALimbs[K] % kPow10[off - 1] * kPow10[9 - off];
+  }
+}
+
+// Nine base-10^8 digits as eight limbs: limb i starts at digit 9 i, inside
+// base-10^8 digit i at offset i.
+template <std::size_t I>
+inline std::uint32_t limb_of(const u64* AOctets) noexcept {
+  return static_cast<std::uint32_t>(AOctets[I] / kPow10[I] + AOctets[I + 1] % kPow10[I + 1] * kPow10[8 - I]);
+}
+
+template <std::size_t... K>
+inline void octets_of(const u64* ALimbs, u64* AOut, std::index_sequence<K...>) noexcept {
+  ((AOut[K] = octet<K>(ALimbs)), ...);
+}
+
+template <std::size_t... I>
+inline void limbs_of(const u64* AOctets, std::uint32_t* AOut, std::index_sequence<I...>) noexcept {
+  ((AOut[I] = limb_of<I>(AOctets)), ...);
+}
+
+Coeffs to_coeffs(const Limbs& A, int ADigits) {
+  if (ADigits == 9) return Coeffs(A.begin(), A.end());
   Coeffs c;
-  c.reserve(A.size() * 3 / 5 + 3);
-  for (std::size_t i = 0; i < A.size(); i += 5) {
-    u64 l[5] = {0, 0, 0, 0, 0};
-    for (std::size_t k = 0; k < 5 && i + k < A.size(); ++k) l[k] = A[i + k];
-    c.push_back(l[0] + (l[1] % 1000000) * 1000000000);
-    c.push_back(l[1] / 1000000 + l[2] * 1000 + (l[3] % 1000) * 1000000000000);
-    c.push_back(l[3] / 1000 + l[4] * 1000000);
+  if (ADigits == 16) {
+    // 16 limbs = 144 digits = 18 octets = 9 coefficients.
+    c.reserve(A.size() * 9 / 16 + 10);
+    for (std::size_t i = 0; i < A.size(); i += 16) {
+      u64 l[16] = {};
+      for (std::size_t k = 0; k < 16 && i + k < A.size(); ++k) l[k] = A[i + k];
+      u64 o[18];
+      octets_of(l, o, std::make_index_sequence<9>{});
+      octets_of(l + 8, o + 9, std::make_index_sequence<9>{});
+      for (std::size_t k = 0; k < 18; k += 2) c.push_back(o[k] + o[k + 1] * kPow10[8]);
+    }
+  } else {
+    c.reserve(A.size() * 3 / 5 + 3);
+    for (std::size_t i = 0; i < A.size(); i += 5) {
+      u64 l[5] = {0, 0, 0, 0, 0};
+      for (std::size_t k = 0; k < 5 && i + k < A.size(); ++k) l[k] = A[i + k];
+      c.push_back(l[0] + (l[1] % 1000000) * 1000000000);
+      c.push_back(l[1] / 1000000 + l[2] * 1000 + (l[3] % 1000) * 1000000000000);
+      c.push_back(l[3] / 1000 + l[4] * 1000000);
+    }
   }
   while (!c.empty() && c.back() == 0) c.pop_back();
   return c;
 }
 
-Limbs from_coeffs(const Coeffs& AChunks, bool AWide) {
+// AChunks: digits below 10^ADigits.
+Limbs from_coeffs(const Coeffs& AChunks, int ADigits) {
   Limbs r;
-  if (!AWide) {
+  if (ADigits == 9) {
     r.assign(AChunks.begin(), AChunks.end());
+  } else if (ADigits == 16) {
+    r.reserve(AChunks.size() * 16 / 9 + 16);
+    for (std::size_t i = 0; i < AChunks.size(); i += 9) {
+      u64 o[18];
+      for (std::size_t k = 0; k < 9; ++k) {
+        const u64 c = i + k < AChunks.size() ? AChunks[i + k] : 0;
+        o[2 * k] = c % kPow10[8];
+        o[2 * k + 1] = c / kPow10[8];
+      }
+      std::uint32_t l[16];
+      limbs_of(o, l, std::make_index_sequence<8>{});
+      limbs_of(o + 9, l + 8, std::make_index_sequence<8>{});
+      r.insert(r.end(), l, l + 16);
+    }
   } else {
     r.reserve(AChunks.size() * 5 / 3 + 5);
     for (std::size_t i = 0; i < AChunks.size(); i += 3) {
@@ -566,53 +632,71 @@ void NttMultiplier::inverse(std::vector<u64>& A, int APrime) const {
 
 // x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, carried in the
 // coefficient base.
+// The base-K split of x = u p1 + r1 for K = 10^15 or 10^16: p1 = A K + B,
+// u = u1 K + u0, and the 30- or 32-digit u0 B in halves of 8 digits (the
+// upper half of u0 has Hi = 7 or 8 digits). Only 64-bit products.
+template <u64 K, u64 Hi>
+struct Split {
+  static constexpr u64 kA = kPrimes[0].p / K;
+  static constexpr u64 kB = kPrimes[0].p % K;
+  static constexpr u64 kB1 = kB / 100000000;
+  static constexpr u64 kB0 = kB % 100000000;
+  static constexpr u64 kHi = Hi == 7 ? 10000000 : 100000000;  // 10^Hi = K / 10^8
+  static_assert(kHi * 100000000 == K && kB1 < kHi && kA * K + kB == kPrimes[0].p);
+
+  // Adds the digits of x into C[0], C[1], C[2].
+  static void add_into(u64 AU, u64 AR1, u64* C) noexcept {
+    const u64 u1 = AU / K;  // u < p2, so u1 <= p2 / K
+    const u64 u0 = AU - u1 * K;
+    const u64 v1 = u0 / 100000000;  // u0 = v1 10^8 + v0, v1 < 10^Hi
+    const u64 v0 = u0 - v1 * 100000000;
+    const u64 mid = v1 * kB0 + v0 * kB1;  // < 2 K, at 10^8
+    const u64 mid_hi = mid / kHi;
+    const u64 low = v0 * kB0 + (mid - mid_hi * kHi) * 100000000 + AR1;  // < 4.7 10^18
+    const u64 carry0 = low / K;
+    const u64 next = u1 * kB + u0 * kA + v1 * kB1 * (K / (kHi * kHi)) + mid_hi + carry0;  // < 9.3 10^18
+    const u64 carry1 = next / K;
+    C[0] += low - carry0 * K;
+    C[1] += next - carry1 * K;
+    C[2] += u1 * kA + carry1;
+  }
+};
+
+template <u64 K, u64 Hi>
+Limbs join_split(const std::vector<u64>& R1, const std::vector<u64>& R2, std::size_t ALength, u64 AInv,
+                 int ADigits) {
+  const Prime& p2 = kPrimes[1];
+  Coeffs c(ALength + 2, 0);
+  for (std::size_t i = 0; i < ALength; ++i) {
+    const u64 r1 = R1[i];
+    const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
+    const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), AInv, p2);
+    Split<K, Hi>::add_into(u, r1, c.data() + i);
+  }
+  // A column gains two digits below K and a third below 2.2 10^7, so with
+  // the carry it stays below 3 K: carries are 0, 1 or 2.
+  u64 carry = 0;
+  for (u64& digit : c) {
+    u64 t = digit + carry;
+    carry = static_cast<u64>(t >= K) + static_cast<u64>(t >= 2 * K);
+    t -= carry * K;
+    digit = t;
+  }
+  if (carry != 0) c.push_back(carry);
+  return from_coeffs(c, ADigits);
+}
+
 Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2,
-                          std::size_t ALength, bool AWide) {
+                          std::size_t ALength, int ADigits) {
   const Prime& p1 = kPrimes[0];
   const Prime& p2 = kPrimes[1];
   // p1^-1 mod p2 in Montgomery form, so that one product gives u p1^-1.
   const u64 inv = mont_pow(to_mont(p1.p - p2.p, p2), p2.p - 2, p2);
+  // x = u p1 + r1 < 2^124 as three base-K digits added into their columns
+  // (each stays below 3 K) and carried in one pass at the end.
+  if (ADigits == 16) return join_split<10000000000000000, 8>(R1, R2, ALength, inv, ADigits);
+  if (ADigits == 15) return join_split<1000000000000000, 7>(R1, R2, ALength, inv, ADigits);
   Coeffs c;
-  if (AWide) {
-    // x = u p1 + r1 < 2^124 as three base-10^15 digits d0 + d1 K + d2 K^2,
-    // from 64-bit products only: p1 = A K + B and u = u1 K + u0, then the
-    // 30-digit u0 B in halves of 8 and 7 digits. The digits are added into
-    // their columns (each below 3 K) and carried in one pass at the end.
-    constexpr u64 kK = 1000000000000000;
-    constexpr u64 kA = kPrimes[0].p / kK;
-    constexpr u64 kB = kPrimes[0].p % kK;
-    constexpr u64 kB1 = kB / 100000000;
-    constexpr u64 kB0 = kB % 100000000;
-    static_assert(kA * kK + kB == kPrimes[0].p && kB1 < 10000000);
-    c.assign(ALength + 2, 0);
-    for (std::size_t i = 0; i < ALength; ++i) {
-      const u64 r1 = R1[i];
-      const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
-      const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), inv, p2);
-      const u64 u1 = u / kK;  // u < p2 < 4612 K
-      const u64 u0 = u - u1 * kK;
-      const u64 v1 = u0 / 100000000;  // u0 = v1 10^8 + v0, v1 < 10^7
-      const u64 v0 = u0 - v1 * 100000000;
-      const u64 mid = v1 * kB0 + v0 * kB1;  // < 2 10^15, at 10^8
-      const u64 mid_hi = mid / 10000000;
-      const u64 low = v0 * kB0 + (mid - mid_hi * 10000000) * 100000000 + r1;  // < 4.7 10^18
-      const u64 carry0 = low / kK;
-      const u64 next = u1 * kB + u0 * kA + v1 * kB1 * 10 + mid_hi + carry0;  // < 7.5 10^18
-      const u64 carry1 = next / kK;
-      c[i] += low - carry0 * kK;
-      c[i + 1] += next - carry1 * kK;
-      c[i + 2] += u1 * kA + carry1;
-    }
-    u64 carry = 0;
-    for (u64& digit : c) {
-      u64 t = digit + carry;  // below 3 K + 2
-      carry = static_cast<u64>(t >= kK) + static_cast<u64>(t >= 2 * kK);
-      t -= carry * kK;
-      digit = t;
-    }
-    if (carry != 0) c.push_back(carry);
-    return from_coeffs(c, true);
-  }
   c.reserve(ALength + 4);
   Wide acc{0, 0};
   for (std::size_t i = 0; i < ALength; ++i) {
@@ -628,7 +712,7 @@ Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2
     c.push_back(divmod_small<kLimbBase>(acc));
   }
   while (acc.hi != 0 || acc.lo != 0) c.push_back(divmod_small<kLimbBase>(acc));
-  return from_coeffs(c, false);
+  return from_coeffs(c, 9);
 }
 
 namespace {
@@ -683,9 +767,9 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
   if (shorter <= FKaratsubaLimbs && 2 * shorter > std::max(A.size(), B.size()) + 1) {
     return karatsuba(A, B);
   }
-  const bool is_wide = std::max(A.size(), B.size()) <= FWideUpToLimbs;
-  const Coeffs ca = to_coeffs(A, is_wide);
-  const Coeffs cb = &A == &B ? Coeffs{} : to_coeffs(B, is_wide);
+  const int digits = coefficient_digits(std::max(A.size(), B.size()));
+  const Coeffs ca = to_coeffs(A, digits);
+  const Coeffs cb = &A == &B ? Coeffs{} : to_coeffs(B, digits);
   const Coeffs& cb_ref = &A == &B ? ca : cb;
   const std::size_t length = ca.size() + cb_ref.size() - 1;
   std::size_t wrap = 0;
@@ -705,7 +789,7 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
     const Term terms[1] = {{&ca, &cb_ref}};
     unwrap(res[k], terms, length, k);
   }
-  return join(res[0], res[1], length, is_wide);
+  return join(res[0], res[1], length, digits);
 }
 
 // A transform length for a product of ALength coefficients: the cheapest
@@ -783,11 +867,11 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
   if (std::min({A.size(), B.size(), C.size(), D.size()}) <= FSchoolbookLimbs) {
     return add(mul(A, B), mul(C, D));
   }
-  const bool is_wide = std::max({A.size(), B.size(), C.size(), D.size()}) <= FWideUpToLimbs;
-  const Coeffs ca = to_coeffs(A, is_wide);
-  const Coeffs cb = to_coeffs(B, is_wide);
-  const Coeffs cc = to_coeffs(C, is_wide);
-  const Coeffs cd = to_coeffs(D, is_wide);
+  const int digits = coefficient_digits(std::max({A.size(), B.size(), C.size(), D.size()}));
+  const Coeffs ca = to_coeffs(A, digits);
+  const Coeffs cb = to_coeffs(B, digits);
+  const Coeffs cc = to_coeffs(C, digits);
+  const Coeffs cd = to_coeffs(D, digits);
   const std::size_t length = std::max(ca.size() + cb.size(), cc.size() + cd.size()) - 1;
   if (transform_size(length) > FLeanMergeFrom) return add(mul(A, B), mul(C, D));
   std::size_t wrap = 0;
@@ -807,17 +891,17 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
     inverse(res[k], k);
     unwrap(res[k], terms, length, k);
   }
-  return join(res[0], res[1], length, is_wide);
+  return join(res[0], res[1], length, digits);
 }
 
 void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, const Limbs& P2,
                           const Limbs& Q2, const Limbs& T2, bool ANeedP, Limbs& AP, Limbs& AQ,
                           Limbs& AT) {
   const std::size_t smallest = std::min({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()});
-  const bool is_wide =
-      std::max({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()}) <= FWideUpToLimbs;
-  const auto chunks = [is_wide](const Limbs& A) {
-    return is_wide ? (A.size() * 3 + 4) / 5 : A.size();  // an upper bound
+  const int digits =
+      coefficient_digits(std::max({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()}));
+  const auto chunks = [digits](const Limbs& A) {  // an upper bound
+    return digits == 16 ? (A.size() * 9 + 15) / 16 : digits == 15 ? (A.size() * 3 + 4) / 5 : A.size();
   };
   const std::size_t longest = std::max({chunks(T1) + chunks(Q2), chunks(P1) + chunks(T2),
                                         chunks(Q1) + chunks(Q2), ANeedP ? chunks(P1) + chunks(P2) : 0});
@@ -827,12 +911,12 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
     AP = ANeedP ? mul(P1, P2) : Limbs{};
     return;
   }
-  const Coeffs cq2 = to_coeffs(Q2, is_wide);
-  const Coeffs cp1 = to_coeffs(P1, is_wide);
-  const Coeffs ct1 = to_coeffs(T1, is_wide);
-  const Coeffs ct2 = to_coeffs(T2, is_wide);
-  const Coeffs cq1 = to_coeffs(Q1, is_wide);
-  const Coeffs cp2 = ANeedP ? to_coeffs(P2, is_wide) : Coeffs{};
+  const Coeffs cq2 = to_coeffs(Q2, digits);
+  const Coeffs cp1 = to_coeffs(P1, digits);
+  const Coeffs ct1 = to_coeffs(T1, digits);
+  const Coeffs ct2 = to_coeffs(T2, digits);
+  const Coeffs cq1 = to_coeffs(Q1, digits);
+  const Coeffs cp2 = ANeedP ? to_coeffs(P2, digits) : Coeffs{};
   const std::size_t t_length = std::max(ct1.size() + cq2.size(), cp1.size() + ct2.size()) - 1;
   const std::size_t q_length = cq1.size() + cq2.size() - 1;
   const std::size_t p_length = ANeedP ? cp1.size() + cp2.size() - 1 : 0;
@@ -865,9 +949,9 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
     unwrap(rq[k], q_terms, q_length, k);
     if (ANeedP) unwrap(rp[k], p_terms, p_length, k);
   }
-  AT = join(rt[0], rt[1], t_length, is_wide);
-  AQ = join(rq[0], rq[1], q_length, is_wide);
-  AP = ANeedP ? join(rp[0], rp[1], p_length, is_wide) : Limbs{};
+  AT = join(rt[0], rt[1], t_length, digits);
+  AQ = join(rq[0], rq[1], q_length, digits);
+  AP = ANeedP ? join(rp[0], rp[1], p_length, digits) : Limbs{};
 }
 
 }  // namespace qorvan::detail

@@ -57,7 +57,7 @@ TEST(MulWide, MatchesThePortableForm) {
 
 // Every multiplication path against schoolbook: the thresholds of each
 // multiplier send the same small operands through schoolbook, Karatsuba,
-// transforms of 15-digit and of 9-digit coefficients.
+// transforms of 16-digit, 15-digit and 9-digit coefficients.
 TEST(NttMultiplier, MatchesSchoolbook) {
   struct Lengths {
     std::size_t A, B;
@@ -69,6 +69,8 @@ TEST(NttMultiplier, MatchesSchoolbook) {
       {2, 3, "below every bound"},
       {5, 5, "one whole group of five limbs per wide coefficient triple"},
       {6, 4, "a group and a partial one"},
+      {16, 16, "one whole block of sixteen limbs per nine 16-digit coefficients"},
+      {17, 15, "a block and a partial one"},
       {31, 33, "a product of 64 coefficients, the transform length exactly"},
       {32, 33, "one coefficient past a power of two"},
       {65, 66, "a transform of half the length, two coefficients wrapped"},
@@ -85,19 +87,22 @@ TEST(NttMultiplier, MatchesSchoolbook) {
       {80, 80, "96 values of 15-digit coefficients"},
   };
   struct Paths {
-    std::size_t Schoolbook, Karatsuba, WideUpTo;
+    std::size_t Schoolbook, Karatsuba, WideUpTo, DenseUpTo;
     const char* Why;
   };
+  constexpr std::size_t kWide = NttMultiplier::kWideUpToLimbs;
+  constexpr std::size_t kDense = NttMultiplier::kDenseUpToLimbs;
   const Paths paths[] = {
-      {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kKaratsubaLimbs,
-       NttMultiplier::kWideUpToLimbs, "defaults"},
-      {0, 0, NttMultiplier::kWideUpToLimbs, "transforms only, 15-digit coefficients"},
-      {0, 0, 0, "transforms only, one limb per coefficient"},
-      {3, 40, NttMultiplier::kWideUpToLimbs, "Karatsuba over tiny schoolbook, then transforms"},
+      {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kKaratsubaLimbs, kWide, kDense, "defaults"},
+      {0, 0, kWide, kDense, "transforms only, 16-digit coefficients"},
+      {0, 0, kWide, 0, "transforms only, 15-digit coefficients"},
+      {0, 0, 0, kDense, "transforms only, one limb per coefficient"},
+      {3, 40, kWide, kDense, "Karatsuba over tiny schoolbook, then transforms"},
   };
   std::mt19937_64 gen(11);
   for (const Paths& path : paths) {
-    NttMultiplier multiplier(path.Schoolbook, path.Karatsuba, path.WideUpTo);
+    NttMultiplier multiplier(path.Schoolbook, path.Karatsuba, path.WideUpTo,
+                             NttMultiplier::kLeanMergeFrom, path.DenseUpTo);
     for (const Lengths& len : lengths) {
       for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
         SCOPED_TRACE(testing::Message() << path.Why << "; " << len.Why << " (" << len.A << " x "
@@ -144,17 +149,20 @@ TEST(NttMultiplier, LongTransformsMatchKaratsuba) {
 }
 
 // (10^(9n) - 1)^2 = 10^(18n) - 2 10^(9n) + 1: the largest carries. At
-// 20000 limbs the middle coefficients (12000 products of 10^15 - 1) pass
-// 10^15 p1, so every part of the Chinese-remainder split is non-zero.
+// 20000 limbs the middle coefficients (12000 products of 10^15 - 1, or
+// 11250 of 10^16 - 1) pass K p1 for the coefficient base K, so every part
+// of the Chinese-remainder split is non-zero.
 TEST(NttMultiplier, SquareOfAllNines) {
-  NttMultiplier multiplier(0, 0);
-  for (const std::size_t n : {1u, 2u, 3u, 5u, 64u, 1000u, 20000u}) {
-    const Limbs nines(n, kLimbBase - 1);
-    Limbs want(2 * n, 0);
-    want[0] = 1;
-    want[n] = kLimbBase - 2;
-    for (std::size_t i = n + 1; i < 2 * n; ++i) want[i] = kLimbBase - 1;
-    EXPECT_EQ(multiplier.mul(nines, nines), want) << n;
+  for (const std::size_t dense : {std::size_t{0}, NttMultiplier::kDenseUpToLimbs}) {
+    NttMultiplier multiplier(0, 0, NttMultiplier::kWideUpToLimbs, NttMultiplier::kLeanMergeFrom, dense);
+    for (const std::size_t n : {1u, 2u, 3u, 5u, 64u, 1000u, 20000u}) {
+      const Limbs nines(n, kLimbBase - 1);
+      Limbs want(2 * n, 0);
+      want[0] = 1;
+      want[n] = kLimbBase - 2;
+      for (std::size_t i = n + 1; i < 2 * n; ++i) want[i] = kLimbBase - 1;
+      EXPECT_EQ(multiplier.mul(nines, nines), want) << n << " limbs, dense bound " << dense;
+    }
   }
 }
 
@@ -173,15 +181,17 @@ TEST(NttMultiplier, MulAddAndMergeMatchReference) {
       {100, 105, 115, 100, 110, 112, "T's product wrapped, Q's exactly the half, P's below"},
   };
   struct Paths {
-    std::size_t Schoolbook, Lean;
+    std::size_t Schoolbook, Lean, DenseUpTo;
     const char* Why;
   };
-  const Paths paths[] = {{0, NttMultiplier::kLeanMergeFrom, "shared transforms"},
-                         {0, 0, "one product at a time"},
-                         {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kLeanMergeFrom, "defaults"}};
+  constexpr std::size_t kDense = NttMultiplier::kDenseUpToLimbs;
+  const Paths paths[] = {{0, NttMultiplier::kLeanMergeFrom, kDense, "shared transforms"},
+                         {0, NttMultiplier::kLeanMergeFrom, 0, "shared transforms, 15-digit coefficients"},
+                         {0, 0, kDense, "one product at a time"},
+                         {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kLeanMergeFrom, kDense, "defaults"}};
   std::mt19937_64 gen(5);
   for (const Paths& path : paths) {
-    NttMultiplier multiplier(path.Schoolbook, 0, NttMultiplier::kWideUpToLimbs, path.Lean);
+    NttMultiplier multiplier(path.Schoolbook, 0, NttMultiplier::kWideUpToLimbs, path.Lean, path.DenseUpTo);
     for (const Sizes& s : sizes) {
       SCOPED_TRACE(testing::Message() << path.Why << "; " << s.Why);
       const Limbs p1 = random_limbs(gen, s.P1), q1 = random_limbs(gen, s.Q1);
