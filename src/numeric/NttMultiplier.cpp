@@ -573,6 +573,18 @@ void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
   }
 }
 
+// The relative cost of a transform of ASize values: n log2 n for a power of
+// two, 3 M (log2 M + 3) for 3 M, the radix-3 stage weighing about three
+// radix-2 stages.
+std::size_t transform_cost(std::size_t ASize) noexcept {
+  const auto log2 = [](std::size_t AValue) {
+    std::size_t l = 0;
+    while ((std::size_t{1} << l) < AValue) ++l;
+    return l;
+  };
+  return is_power_of_two(ASize) ? ASize * log2(ASize) : ASize * (log2(ASize / 3) + 3);
+}
+
 }  // namespace
 
 // Decimation in frequency: natural order in, bit-reversed order out, values
@@ -797,18 +809,10 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
 // powers of two) and N / 2, the last two possibly shorter than the product.
 // Then the few coefficients beyond the length (AWrap of them) wrap onto
 // the lowest ones and are recovered from a short product of the operands'
-// low parts (allowed when its transform is at most a quarter as long).
-// Costs are n log2 n for a power of two and 3 M (log2 M + 3) for 3 M, the
-// radix-3 stage weighing about three radix-2 stages.
+// low parts (allowed when its transform is at most a quarter as long),
+// all weighed by transform_cost.
 std::size_t NttMultiplier::plan(std::size_t ALength, std::size_t& AWrap) {
-  const auto log2 = [](std::size_t AValue) {
-    std::size_t l = 0;
-    while ((std::size_t{1} << l) < AValue) ++l;
-    return l;
-  };
-  const auto cost = [&log2](std::size_t ASize) {
-    return is_power_of_two(ASize) ? ASize * log2(ASize) : ASize * (log2(ASize / 3) + 3);
-  };
+  const auto cost = transform_cost;
   const std::size_t full = transform_size(ALength);
   std::size_t n = full;
   std::size_t best = cost(full);
@@ -922,6 +926,12 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
   const std::size_t p_length = ANeedP ? cp1.size() + cp2.size() - 1 : 0;
   std::size_t wrap = 0;
   const std::size_t n = plan(std::max({t_length, q_length, p_length}), wrap);
+  // P is usually about half as long as Q and T: its own shorter transform
+  // (three transforms of P's length) beats sharing P1's (two of n) when
+  // that is cheaper by the transform cost model.
+  std::size_t p_wrap = 0;
+  const std::size_t n_p = ANeedP ? plan(p_length, p_wrap) : n;
+  const bool p_apart = n_p < n && 3 * transform_cost(n_p) < 2 * transform_cost(n);
   const Term t_terms[2] = {{&ct1, &cq2}, {&cp1, &ct2}};
   const Term q_terms[1] = {{&cq1, &cq2}};
   const Term p_terms[1] = {{&cp1, &cp2}};
@@ -941,8 +951,13 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
     for (std::size_t i = 0; i < n; ++i) rq[k][i] = mont_mul(rq[k][i], fq2[i], pr);
     inverse(rq[k], k);
     if (ANeedP) {
-      forward(cp2, n, k, rp[k]);
-      for (std::size_t i = 0; i < n; ++i) rp[k][i] = mont_mul(rp[k][i], fp1[i], pr);
+      if (p_apart) {
+        forward(cp1, n_p, k, fp1);
+        forward(cp2, n_p, k, rp[k]);
+      } else {
+        forward(cp2, n, k, rp[k]);
+      }
+      for (std::size_t i = 0; i < rp[k].size(); ++i) rp[k][i] = mont_mul(rp[k][i], fp1[i], pr);
       inverse(rp[k], k);
     }
     unwrap(rt[k], t_terms, t_length, k);

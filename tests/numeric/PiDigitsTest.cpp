@@ -179,6 +179,7 @@ TEST(NttMultiplier, MulAddAndMergeMatchReference) {
       {200, 210, 220, 190, 200, 215, "balanced"},
       {300, 10, 310, 20, 290, 30, "lopsided"},
       {100, 105, 115, 100, 110, 112, "T's product wrapped, Q's exactly the half, P's below"},
+      {100, 220, 230, 95, 210, 225, "P half as long as Q and T: a shorter transform of its own"},
   };
   struct Paths {
     std::size_t Schoolbook, Lean, DenseUpTo;
