@@ -210,9 +210,13 @@ Limbs pi_scaled(std::size_t AFraction) {
   sums.P.clear();
   truncate(q, n + 1);
   truncate(t, n + 1);
-  Real v = mul(multiplier, q, reciprocal(multiplier, t, n));
-  truncate(v, n + 1);
-  v = mul(multiplier, v, inv_sqrt(multiplier, Real{{10005}, 0}, n));
+  // sqrt(10005) / T = 10005 / sqrt(10005 T^2): one inverse square root of
+  // a full-length value replaces a reciprocal, an inverse square root of
+  // 10005 and one long product.
+  Real a = mul(multiplier, t, t);
+  truncate(a, n + 2);
+  a.M = mul_small(a.M, 10005);
+  Real v = mul(multiplier, q, inv_sqrt(multiplier, a, n));
   truncate(v, n + 1);
   v.M = mul_small(v.M, 4270934400u);  // 426880 * 10005
   // Align to 10^(-9 AFraction); the value is about 3.14, so E < -AFraction.
