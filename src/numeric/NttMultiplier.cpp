@@ -331,7 +331,17 @@ Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   const Limbs& outer = A.size() <= B.size() ? A : B;
   const Limbs& inner = A.size() <= B.size() ? B : A;
   const std::size_t length = A.size() + B.size();
-  std::vector<u64> acc(length, 0);
+  // Short products (most of the series' leaves) keep their columns on the
+  // stack.
+  constexpr std::size_t kStackColumns = 48;
+  u64 stack_columns[kStackColumns];
+  std::vector<u64> heap_columns;
+  u64* acc = stack_columns;
+  if (length > kStackColumns) {
+    heap_columns.resize(length);
+    acc = heap_columns.data();
+  }
+  std::fill(acc, acc + length, u64{0});
   constexpr std::size_t kRowsPerCarry = 16;
   const std::uint32_t* b = inner.data();
   const std::size_t nb = inner.size();
@@ -339,7 +349,7 @@ Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
     const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
     for (std::size_t i = i0; i < i1; ++i) {
       const u64 a = outer[i];
-      u64* row = acc.data() + i;
+      u64* row = acc + i;
       for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
     }
     u64 carry = 0;

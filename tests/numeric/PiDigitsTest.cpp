@@ -211,6 +211,49 @@ TEST(NttMultiplier, MulAddAndMergeMatchReference) {
   }
 }
 
+// Schoolbook, the reference of every other path, against long
+// multiplication one limb product at a time with the carry taken at once.
+TEST(Limbs, SchoolbookMatchesLongMultiplication) {
+  const auto long_multiplication = [](const Limbs& AA, const Limbs& AB) {
+    std::vector<std::uint64_t> r(AA.size() + AB.size() + 1, 0);
+    for (std::size_t i = 0; i < AA.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < AB.size(); ++j) {
+        const std::uint64_t t = r[i + j] + std::uint64_t{AA[i]} * AB[j] + carry;
+        r[i + j] = t % kLimbBase;
+        carry = t / kLimbBase;
+      }
+      for (std::size_t k = i + AB.size(); carry != 0; ++k) {
+        const std::uint64_t t = r[k] + carry;
+        r[k] = t % kLimbBase;
+        carry = t / kLimbBase;
+      }
+    }
+    Limbs out(r.begin(), r.end());
+    qorvan::detail::trim(out);
+    return out;
+  };
+  struct Lengths {
+    std::size_t A, B;
+    const char* Why;
+  };
+  const Lengths lengths[] = {
+      {1, 1, "one limb each"},       {3, 5, "short"},
+      {24, 24, "the columns exactly fill the stack buffer"},
+      {24, 25, "one column past it"}, {17, 40, "more than 16 rows: a carry pass between"},
+      {33, 90, "three carry passes"},
+  };
+  std::mt19937_64 gen(17);
+  for (const Lengths& len : lengths) {
+    for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
+      SCOPED_TRACE(testing::Message() << len.Why << ", fill " << static_cast<int>(fill));
+      const Limbs a = make_limbs(gen, len.A, fill);
+      const Limbs b = make_limbs(gen, len.B, fill);
+      EXPECT_EQ(qorvan::detail::mul_schoolbook(a, b), long_multiplication(a, b));
+    }
+  }
+}
+
 TEST(Limbs, SubtractionBelowZeroRaises) {
   EXPECT_THROW((void)qorvan::detail::sub(Limbs{5}, Limbs{6}), std::logic_error);
   EXPECT_EQ(qorvan::detail::sub(Limbs{0, 1}, Limbs{1}), (Limbs{kLimbBase - 1}));
