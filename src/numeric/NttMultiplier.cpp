@@ -528,11 +528,15 @@ u64 root_3m(std::size_t AM, const Prime& P) noexcept {
 // of AM values becomes W^(j r) sum_m x[j + m AM] w^(m r), w = W^AM a cube
 // root of unity, so the blocks' own transforms (root W^3) give the values at
 // W^(3 k + r). With w^2 = -1 - w one product by w serves both odd outputs.
-// Values in [0, p) out; the twiddles W^j, W^2j follow by one product each.
+// Values in [0, p) in, [0, 2p) out (lazy products, as in the radix-2
+// stages); the twiddles W^j, W^2j follow by one product each and stay in
+// (0, 2p).
 void radix3_forward(u64* a, std::size_t AM, const Prime& P) noexcept {
   const u64 w = root_3m(AM, P);
   const u64 w2 = mont_mul(w, w, P);
   const u64 cube = mont_pow(w, AM, P);
+  const u64 p = P.p;
+  const u64 p2 = 2 * p;
   u64 t1 = P.one;
   u64 t2 = P.one;
   u64* x = a;
@@ -542,12 +546,12 @@ void radix3_forward(u64* a, std::size_t AM, const Prime& P) noexcept {
     const u64 x0 = x[j];
     const u64 x1 = y[j];
     const u64 x2 = z[j];
-    const u64 u = mont_mul(sub_mod(x1, x2, P), cube, P);
-    x[j] = add_mod(add_mod(x0, x1, P), x2, P);
-    y[j] = mont_mul(add_mod(sub_mod(x0, x2, P), u, P), t1, P);
-    z[j] = mont_mul(sub_mod(sub_mod(x0, x1, P), u, P), t2, P);
-    t1 = mont_mul(t1, w, P);
-    t2 = mont_mul(t2, w2, P);
+    const u64 u = mont_lazy(x1 + p - x2, cube, p, P.pinv);                 // (0, 2p)
+    x[j] = reduce2(x0 + x1 + x2, p2);                                      // below 3p in
+    y[j] = mont_lazy(reduce2(x0 + p - x2 + u, p2), t1, p, P.pinv);         // below 4p in
+    z[j] = mont_lazy(reduce2(x0 + 3 * p - x1 - u, p2), t2, p, P.pinv);     // in (0, 4p)
+    t1 = mont_lazy(t1, w, p, P.pinv);
+    t2 = mont_lazy(t2, w2, p, P.pinv);
   }
 }
 
