@@ -211,8 +211,9 @@ TEST(NttMultiplier, MulAddAndMergeMatchReference) {
   }
 }
 
-// Schoolbook, the reference of every other path, against long
-// multiplication one limb product at a time with the carry taken at once.
+// Schoolbook (rows in pairs, carried every 16 rows), the reference of
+// every other path, against long multiplication one limb product at a time
+// with the carry taken at once.
 TEST(Limbs, SchoolbookMatchesLongMultiplication) {
   const auto long_multiplication = [](const Limbs& AA, const Limbs& AB) {
     std::vector<std::uint64_t> r(AA.size() + AB.size() + 1, 0);
@@ -238,7 +239,8 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
     const char* Why;
   };
   const Lengths lengths[] = {
-      {1, 1, "one limb each"},       {3, 5, "short"},
+      {1, 1, "one limb each"},       {3, 5, "a pair of rows and a single one"},
+      {2, 9, "one pair of rows"},    {16, 16, "a whole carry group of pairs"},
       {24, 24, "the columns exactly fill the stack buffer"},
       {24, 25, "one column past it"}, {17, 40, "more than 16 rows: a carry pass between"},
       {33, 90, "three carry passes"},
