@@ -766,6 +766,19 @@ void add_into(Limbs& R, const Limbs& A, std::size_t AShift) {
   }
 }
 
+// R -= A in place for R >= A (a smaller R raises std::logic_error, as sub).
+void sub_from(Limbs& R, const Limbs& A) {
+  if (A.size() > R.size()) throw std::logic_error("sub: negative difference");
+  std::uint32_t borrow = 0;
+  for (std::size_t i = 0; i < A.size() || (borrow != 0 && i < R.size()); ++i) {
+    const std::uint32_t take = (i < A.size() ? A[i] : 0) + borrow;
+    borrow = R[i] < take ? 1 : 0;
+    R[i] = borrow != 0 ? R[i] + kLimbBase - take : R[i] - take;
+  }
+  if (borrow != 0) throw std::logic_error("sub: negative difference");
+  trim(R);
+}
+
 Limbs low_part(const Limbs& A, std::size_t ALimbs) {
   Limbs r(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(std::min(ALimbs, A.size())));
   trim(r);
@@ -788,7 +801,9 @@ Limbs NttMultiplier::karatsuba(const Limbs& A, const Limbs& B) {
   const Limbs b1 = high_part(B, h);
   const Limbs z0 = mul(a0, b0);
   const Limbs z2 = mul(a1, b1);
-  const Limbs z1 = sub(sub(mul(add(a0, a1), add(b0, b1)), z0), z2);
+  Limbs z1 = mul(add(a0, a1), add(b0, b1));
+  sub_from(z1, z0);
+  sub_from(z1, z2);
   Limbs r(A.size() + B.size() + 1, 0);
   add_into(r, z0, 0);
   add_into(r, z1, h);
