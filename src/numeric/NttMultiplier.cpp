@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #if defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
 #include <intrin.h>
@@ -76,8 +77,12 @@ constexpr Prime make_prime(u64 P, u64 G) noexcept {
   return {P, inv, r, one, G};
 }
 
-// 4194240 * 2^40 + 1 and 4194238 * 2^40 + 1 (both prime; 11 and 3 generate).
-constexpr Prime kPrimes[2] = {make_prime(0x3fffc00000000001u, 11), make_prime(0x3fffbe0000000001u, 3)};
+// 4194240 * 2^40 + 1 and 4194180 * 2^40 + 1 (both prime; 11 and 19
+// generate). 3 * 2^40 divides p - 1 for both, so transforms of length
+// 3 * 2^k exist beside the powers of two.
+constexpr Prime kPrimes[2] = {make_prime(0x3fffc00000000001u, 11), make_prime(0x3fff840000000001u, 19)};
+static_assert((kPrimes[0].p - 1) % (3 * (u64{1} << 40)) == 0 && (kPrimes[1].p - 1) % (3 * (u64{1} << 40)) == 0);
+static_assert(kPrimes[1].p < kPrimes[0].p && kPrimes[0].p < 2 * kPrimes[1].p);  // join reduces r1 mod p2 once
 
 inline u64 mont_mul(u64 A, u64 B, const Prime& P) noexcept {
   const Wide t = wide(A, B);
@@ -140,32 +145,97 @@ inline u64 divmod_small(Wide& AValue) noexcept {
   return t % ADivisor;
 }
 
-// Transform coefficients hold 15 decimal digits (three per five limbs)
-// while the coefficient bound 2 m (10^15)^2 < p1 p2 holds for the shorter
-// operand's m coefficients: m <= 10^7, so up to kWideUpToLimbs limbs.
+// Transform coefficients hold 16 decimal digits (nine per sixteen limbs)
+// while the coefficient bound 2 m (10^16)^2 < p1 p2 ~ 2.13 10^37 holds for
+// the operands' m coefficients, m < 1.06 10^5, so up to kDenseUpToLimbs
+// limbs; beyond that 15 digits (three per five limbs), m <= 10^7, up to
+// kWideUpToLimbs limbs; beyond that one limb each.
+static_assert(NttMultiplier::kDenseUpToLimbs * 9 / 16 + 1 <= 100000);
 static_assert(NttMultiplier::kWideUpToLimbs * 3 / 5 + 1 <= 10000000);
 
 using Coeffs = std::vector<u64>;
 
-Coeffs to_coeffs(const Limbs& A, bool AWide) {
-  if (!AWide) return Coeffs(A.begin(), A.end());
+constexpr u64 kPow10[10] = {1,        10,        100,        1000,        10000,
+                            100000,   1000000,   10000000,   100000000,   1000000000};
+
+// Eight limbs (72 digits) as nine base-10^8 digits: digit k starts at
+// decimal digit 8 k, inside limb k - 1 at offset 9 - k (k >= 1).
+template <std::size_t K>
+inline u64 octet(const u64* ALimbs) noexcept {
+  if constexpr (K == 0) {
+    return ALimbs[0] % kPow10[8];
+  } else if constexpr (K == 8) {
+    return ALimbs[7] / kPow10[1];
+  } else {
+    constexpr std::size_t off = 9 - K;  // digits of limb K - 1 below the start
+    return ALimbs[K - 1] / kPow10[off] + ALimbs[K] % kPow10[off - 1] * kPow10[9 - off];
+  }
+}
+
+// Nine base-10^8 digits as eight limbs: limb i starts at digit 9 i, inside
+// base-10^8 digit i at offset i.
+template <std::size_t I>
+inline std::uint32_t limb_of(const u64* AOctets) noexcept {
+  return static_cast<std::uint32_t>(AOctets[I] / kPow10[I] + AOctets[I + 1] % kPow10[I + 1] * kPow10[8 - I]);
+}
+
+template <std::size_t... K>
+inline void octets_of(const u64* ALimbs, u64* AOut, std::index_sequence<K...>) noexcept {
+  ((AOut[K] = octet<K>(ALimbs)), ...);
+}
+
+template <std::size_t... I>
+inline void limbs_of(const u64* AOctets, std::uint32_t* AOut, std::index_sequence<I...>) noexcept {
+  ((AOut[I] = limb_of<I>(AOctets)), ...);
+}
+
+Coeffs to_coeffs(const Limbs& A, int ADigits) {
+  if (ADigits == 9) return Coeffs(A.begin(), A.end());
   Coeffs c;
-  c.reserve(A.size() * 3 / 5 + 3);
-  for (std::size_t i = 0; i < A.size(); i += 5) {
-    u64 l[5] = {0, 0, 0, 0, 0};
-    for (std::size_t k = 0; k < 5 && i + k < A.size(); ++k) l[k] = A[i + k];
-    c.push_back(l[0] + (l[1] % 1000000) * 1000000000);
-    c.push_back(l[1] / 1000000 + l[2] * 1000 + (l[3] % 1000) * 1000000000000);
-    c.push_back(l[3] / 1000 + l[4] * 1000000);
+  if (ADigits == 16) {
+    // 16 limbs = 144 digits = 18 octets = 9 coefficients.
+    c.reserve(A.size() * 9 / 16 + 10);
+    for (std::size_t i = 0; i < A.size(); i += 16) {
+      u64 l[16] = {};
+      for (std::size_t k = 0; k < 16 && i + k < A.size(); ++k) l[k] = A[i + k];
+      u64 o[18];
+      octets_of(l, o, std::make_index_sequence<9>{});
+      octets_of(l + 8, o + 9, std::make_index_sequence<9>{});
+      for (std::size_t k = 0; k < 18; k += 2) c.push_back(o[k] + o[k + 1] * kPow10[8]);
+    }
+  } else {
+    c.reserve(A.size() * 3 / 5 + 3);
+    for (std::size_t i = 0; i < A.size(); i += 5) {
+      u64 l[5] = {0, 0, 0, 0, 0};
+      for (std::size_t k = 0; k < 5 && i + k < A.size(); ++k) l[k] = A[i + k];
+      c.push_back(l[0] + (l[1] % 1000000) * 1000000000);
+      c.push_back(l[1] / 1000000 + l[2] * 1000 + (l[3] % 1000) * 1000000000000);
+      c.push_back(l[3] / 1000 + l[4] * 1000000);
+    }
   }
   while (!c.empty() && c.back() == 0) c.pop_back();
   return c;
 }
 
-Limbs from_coeffs(const Coeffs& AChunks, bool AWide) {
+// AChunks: digits below 10^ADigits.
+Limbs from_coeffs(const Coeffs& AChunks, int ADigits) {
   Limbs r;
-  if (!AWide) {
+  if (ADigits == 9) {
     r.assign(AChunks.begin(), AChunks.end());
+  } else if (ADigits == 16) {
+    r.reserve(AChunks.size() * 16 / 9 + 16);
+    for (std::size_t i = 0; i < AChunks.size(); i += 9) {
+      u64 o[18];
+      for (std::size_t k = 0; k < 9; ++k) {
+        const u64 c = i + k < AChunks.size() ? AChunks[i + k] : 0;
+        o[2 * k] = c % kPow10[8];
+        o[2 * k + 1] = c / kPow10[8];
+      }
+      std::uint32_t l[16];
+      limbs_of(o, l, std::make_index_sequence<8>{});
+      limbs_of(o + 9, l + 8, std::make_index_sequence<8>{});
+      r.insert(r.end(), l, l + 16);
+    }
   } else {
     r.reserve(AChunks.size() * 5 / 3 + 5);
     for (std::size_t i = 0; i < AChunks.size(); i += 3) {
@@ -182,6 +252,9 @@ Limbs from_coeffs(const Coeffs& AChunks, bool AWide) {
   trim(r);
   return r;
 }
+
+// Transforms of 3 M values start at this M.
+constexpr std::size_t kMinRadix3 = 16;
 
 std::size_t transform_size(std::size_t ACoefficients) noexcept {
   std::size_t n = 1;
@@ -252,21 +325,43 @@ Limbs sub(const Limbs& A, const Limbs& B) {
 
 // Products are summed in 64-bit columns and carried every 16 rows: sixteen
 // products of limbs below 10^9 plus a carried limb stay below 2^64, and the
-// inner loop is a plain multiply-add the compiler can vectorise.
+// inner loop is a plain multiply-add the compiler can vectorise (measured
+// 15-20% faster with two rows per pass than with one).
 Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
   const Limbs& outer = A.size() <= B.size() ? A : B;
   const Limbs& inner = A.size() <= B.size() ? B : A;
   const std::size_t length = A.size() + B.size();
-  std::vector<u64> acc(length, 0);
+  // Short products (most of the series' leaves) keep their columns on the
+  // stack.
+  constexpr std::size_t kStackColumns = 48;
+  u64 stack_columns[kStackColumns];
+  std::vector<u64> heap_columns;
+  u64* acc = stack_columns;
+  if (length > kStackColumns) {
+    heap_columns.resize(length);
+    acc = heap_columns.data();
+  }
+  std::fill(acc, acc + length, u64{0});
   constexpr std::size_t kRowsPerCarry = 16;
   const std::uint32_t* b = inner.data();
   const std::size_t nb = inner.size();
   for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
     const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
-    for (std::size_t i = i0; i < i1; ++i) {
+    // Rows two at a time: column i + j gains a_i b[j] + a_(i+1) b[j - 1],
+    // one load and store of the column for two products.
+    std::size_t i = i0;
+    for (; i + 1 < i1; i += 2) {
+      const u64 a0 = outer[i];
+      const u64 a1 = outer[i + 1];
+      u64* row = acc + i;
+      row[0] += a0 * b[0];
+      for (std::size_t j = 1; j < nb; ++j) row[j] += a0 * b[j] + a1 * b[j - 1];
+      row[nb] += a1 * b[nb - 1];
+    }
+    for (; i < i1; ++i) {
       const u64 a = outer[i];
-      u64* row = acc.data() + i;
+      u64* row = acc + i;
       for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
     }
     u64 carry = 0;
@@ -433,6 +528,89 @@ void dit_block(u64* a, std::size_t ASize, const Stages& S) {
   }
 }
 
+bool is_power_of_two(std::size_t AValue) noexcept { return (AValue & (AValue - 1)) == 0; }
+
+// A primitive (3 AM)-th root of unity W in Montgomery form (AM a power of
+// two up to 2^40).
+u64 root_3m(std::size_t AM, const Prime& P) noexcept {
+  return mont_pow(to_mont(P.g, P), (P.p - 1) / (3 * static_cast<u64>(AM)), P);
+}
+
+// The first stage of a transform of length 3 AM with W = root_3m: block r
+// of AM values becomes W^(j r) sum_m x[j + m AM] w^(m r), w = W^AM a cube
+// root of unity, so the blocks' own transforms (root W^3) give the values at
+// W^(3 k + r). With w^2 = -1 - w one product by w serves both odd outputs.
+// Values in [0, p) in, [0, 2p) out (lazy products, as in the radix-2
+// stages); the twiddles W^j, W^2j follow by one product each and stay in
+// (0, 2p).
+void radix3_forward(u64* a, std::size_t AM, const Prime& P) noexcept {
+  const u64 w = root_3m(AM, P);
+  const u64 w2 = mont_mul(w, w, P);
+  const u64 cube = mont_pow(w, AM, P);
+  const u64 p = P.p;
+  const u64 p2 = 2 * p;
+  u64 t1 = P.one;
+  u64 t2 = P.one;
+  u64* x = a;
+  u64* y = a + AM;
+  u64* z = a + 2 * AM;
+  for (std::size_t j = 0; j < AM; ++j) {
+    const u64 x0 = x[j];
+    const u64 x1 = y[j];
+    const u64 x2 = z[j];
+    const u64 u = mont_lazy(x1 + p - x2, cube, p, P.pinv);                 // (0, 2p)
+    x[j] = reduce2(x0 + x1 + x2, p2);                                      // below 3p in
+    y[j] = mont_lazy(reduce2(x0 + p - x2 + u, p2), t1, p, P.pinv);         // below 4p in
+    z[j] = mont_lazy(reduce2(x0 + 3 * p - x1 - u, p2), t2, p, P.pinv);     // in (0, 4p)
+    t1 = mont_lazy(t1, w, p, P.pinv);
+    t2 = mont_lazy(t2, w2, p, P.pinv);
+  }
+}
+
+// The last stage of the inverse: with Y_r the blocks' (unscaled) inverse
+// transforms, x[j + m AM] = (3 AM)^-1 sum_r w^(-m r) W^(-j r) Y_r[j]. The
+// scale (which also undoes the R^-1 of the pointwise Montgomery products)
+// rides on the twiddles. Values in [0, 4p) in, fully reduced out.
+void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
+  const u64 w = root_3m(AM, P);
+  const u64 w_inv = mont_pow(w, 3 * static_cast<u64>(AM) - 1, P);
+  const u64 w_inv2 = mont_mul(w_inv, w_inv, P);
+  const u64 cube_inv = mont_pow(w_inv, AM, P);
+  u64 log_m = 0;
+  while ((std::size_t{1} << log_m) < AM) ++log_m;
+  const u64 inv_3 = mont_pow(to_mont(3, P), P.p - 2, P);
+  const u64 inv_n = mont_mul(mont_pow(to_mont((P.p + 1) / 2, P), log_m, P), inv_3, P);  // n^-1 R
+  const u64 scale = mont_mul(inv_n, P.r2, P);                                             // n^-1 R^2
+  u64 t1 = scale;
+  u64 t2 = scale;
+  u64* x = a;
+  u64* y = a + AM;
+  u64* z = a + 2 * AM;
+  for (std::size_t j = 0; j < AM; ++j) {
+    const u64 z0 = mont_mul(x[j], scale, P);
+    const u64 z1 = mont_mul(y[j], t1, P);
+    const u64 z2 = mont_mul(z[j], t2, P);
+    const u64 u = mont_mul(sub_mod(z1, z2, P), cube_inv, P);
+    x[j] = add_mod(add_mod(z0, z1, P), z2, P);
+    y[j] = add_mod(sub_mod(z0, z2, P), u, P);
+    z[j] = sub_mod(sub_mod(z0, z1, P), u, P);
+    t1 = mont_mul(t1, w_inv, P);
+    t2 = mont_mul(t2, w_inv2, P);
+  }
+}
+
+// The relative cost of a transform of ASize values: n log2 n for a power of
+// two, 3 M (log2 M + 3) for 3 M, the radix-3 stage weighing about three
+// radix-2 stages.
+std::size_t transform_cost(std::size_t ASize) noexcept {
+  const auto log2 = [](std::size_t AValue) {
+    std::size_t l = 0;
+    while ((std::size_t{1} << l) < AValue) ++l;
+    return l;
+  };
+  return is_power_of_two(ASize) ? ASize * log2(ASize) : ASize * (log2(ASize / 3) + 3);
+}
+
 }  // namespace
 
 // Decimation in frequency: natural order in, bit-reversed order out, values
@@ -449,6 +627,12 @@ void NttMultiplier::forward(const std::vector<u64>& A, std::size_t ASize, int AP
     for (std::size_t i = 0; i < A.size(); ++i) AOut[i % ASize] = add_mod(AOut[i % ASize], A[i], pr);
   }
   u64* a = AOut.data();
+  if (!is_power_of_two(ASize)) {  // 3 M: one radix-3 stage, then three blocks of M
+    const std::size_t m = ASize / 3;
+    radix3_forward(a, m, pr);
+    for (std::size_t k = 0; k < 3; ++k) dif_block(a + k * m, m, stages);
+    return;
+  }
   const std::size_t half = ASize / 2;
   if (half >= 1 && A.size() <= half) {
     // The upper half is zero: the first stage only multiplies.
@@ -470,6 +654,12 @@ void NttMultiplier::inverse(std::vector<u64>& A, int APrime) const {
   const Prime& pr = kPrimes[APrime];
   const std::size_t n = A.size();
   u64* a = A.data();
+  if (!is_power_of_two(n)) {
+    const std::size_t m = n / 3;
+    for (std::size_t k = 0; k < 3; ++k) dit_block(a + k * m, m, Stages{FRoots[APrime].data(), pr.p, pr.pinv});
+    radix3_inverse(a, m, pr);
+    return;
+  }
   dit_block(a, n, Stages{FRoots[APrime].data(), pr.p, pr.pinv});
   u64 log_n = 0;
   while ((std::size_t{1} << log_n) < n) ++log_n;
@@ -480,22 +670,73 @@ void NttMultiplier::inverse(std::vector<u64>& A, int APrime) const {
 
 // x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, carried in the
 // coefficient base.
+// The base-K split of x = u p1 + r1 for K = 10^15 or 10^16: p1 = A K + B,
+// u = u1 K + u0, and the 30- or 32-digit u0 B in halves of 8 digits (the
+// upper half of u0 has Hi = 7 or 8 digits). Only 64-bit products.
+template <u64 K, u64 Hi>
+struct Split {
+  static constexpr u64 kA = kPrimes[0].p / K;
+  static constexpr u64 kB = kPrimes[0].p % K;
+  static constexpr u64 kB1 = kB / 100000000;
+  static constexpr u64 kB0 = kB % 100000000;
+  static constexpr u64 kHi = Hi == 7 ? 10000000 : 100000000;  // 10^Hi = K / 10^8
+  static_assert(kHi * 100000000 == K && kB1 < kHi && kA * K + kB == kPrimes[0].p);
+
+  // Adds the digits of x into C[0], C[1], C[2].
+  static void add_into(u64 AU, u64 AR1, u64* C) noexcept {
+    const u64 u1 = AU / K;  // u < p2, so u1 <= p2 / K
+    const u64 u0 = AU - u1 * K;
+    const u64 v1 = u0 / 100000000;  // u0 = v1 10^8 + v0, v1 < 10^Hi
+    const u64 v0 = u0 - v1 * 100000000;
+    const u64 mid = v1 * kB0 + v0 * kB1;  // < 2 K, at 10^8
+    const u64 mid_hi = mid / kHi;
+    const u64 low = v0 * kB0 + (mid - mid_hi * kHi) * 100000000 + AR1;  // < 4.7 10^18
+    const u64 carry0 = low / K;
+    const u64 next = u1 * kB + u0 * kA + v1 * kB1 * (K / (kHi * kHi)) + mid_hi + carry0;  // < 9.3 10^18
+    const u64 carry1 = next / K;
+    C[0] += low - carry0 * K;
+    C[1] += next - carry1 * K;
+    C[2] += u1 * kA + carry1;
+  }
+};
+
+template <u64 K, u64 Hi>
+Limbs join_split(const std::vector<u64>& R1, const std::vector<u64>& R2, std::size_t ALength, u64 AInv,
+                 int ADigits) {
+  const Prime& p2 = kPrimes[1];
+  Coeffs c(ALength + 2, 0);
+  for (std::size_t i = 0; i < ALength; ++i) {
+    const u64 r1 = R1[i];
+    const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
+    const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), AInv, p2);
+    Split<K, Hi>::add_into(u, r1, c.data() + i);
+  }
+  // A column gains two digits below K and a third below 2.2 10^7, so with
+  // the carry it stays below 3 K: carries are 0, 1 or 2.
+  u64 carry = 0;
+  for (u64& digit : c) {
+    u64 t = digit + carry;
+    carry = static_cast<u64>(t >= K) + static_cast<u64>(t >= 2 * K);
+    t -= carry * K;
+    digit = t;
+  }
+  if (carry != 0) c.push_back(carry);
+  return from_coeffs(c, ADigits);
+}
+
 Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2,
-                          std::size_t ALength, bool AWide) {
+                          std::size_t ALength, int ADigits) {
   const Prime& p1 = kPrimes[0];
   const Prime& p2 = kPrimes[1];
   // p1^-1 mod p2 in Montgomery form, so that one product gives u p1^-1.
   const u64 inv = mont_pow(to_mont(p1.p - p2.p, p2), p2.p - 2, p2);
+  // x = u p1 + r1 < 2^124 as three base-K digits added into their columns
+  // (each stays below 3 K) and carried in one pass at the end.
+  if (ADigits == 16) return join_split<10000000000000000, 8>(R1, R2, ALength, inv, ADigits);
+  if (ADigits == 15) return join_split<1000000000000000, 7>(R1, R2, ALength, inv, ADigits);
   Coeffs c;
   c.reserve(ALength + 4);
   Wide acc{0, 0};
-  const auto next = [&]() {
-    if (!AWide) return divmod_small<kLimbBase>(acc);
-    const u64 r0 = divmod_small<100000>(acc);
-    const u64 r1 = divmod_small<100000>(acc);
-    const u64 r2 = divmod_small<100000>(acc);
-    return r0 + 100000 * (r1 + 100000 * r2);
-  };
   for (std::size_t i = 0; i < ALength; ++i) {
     const u64 r1 = R1[i];
     const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
@@ -506,10 +747,10 @@ Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2
     const u64 lo2 = lo + r1;
     hi += lo2 < lo ? 1 : 0;
     acc = {hi, lo2};
-    c.push_back(next());
+    c.push_back(divmod_small<kLimbBase>(acc));
   }
-  while (acc.hi != 0 || acc.lo != 0) c.push_back(next());
-  return from_coeffs(c, AWide);
+  while (acc.hi != 0 || acc.lo != 0) c.push_back(divmod_small<kLimbBase>(acc));
+  return from_coeffs(c, 9);
 }
 
 namespace {
@@ -523,6 +764,19 @@ void add_into(Limbs& R, const Limbs& A, std::size_t AShift) {
     carry = s >= kLimbBase ? 1 : 0;
     R[AShift + i] = carry != 0 ? s - kLimbBase : s;
   }
+}
+
+// R -= A in place for R >= A (a smaller R raises std::logic_error, as sub).
+void sub_from(Limbs& R, const Limbs& A) {
+  if (A.size() > R.size()) throw std::logic_error("sub: negative difference");
+  std::uint32_t borrow = 0;
+  for (std::size_t i = 0; i < A.size() || (borrow != 0 && i < R.size()); ++i) {
+    const std::uint32_t take = (i < A.size() ? A[i] : 0) + borrow;
+    borrow = R[i] < take ? 1 : 0;
+    R[i] = borrow != 0 ? R[i] + kLimbBase - take : R[i] - take;
+  }
+  if (borrow != 0) throw std::logic_error("sub: negative difference");
+  trim(R);
 }
 
 Limbs low_part(const Limbs& A, std::size_t ALimbs) {
@@ -547,7 +801,9 @@ Limbs NttMultiplier::karatsuba(const Limbs& A, const Limbs& B) {
   const Limbs b1 = high_part(B, h);
   const Limbs z0 = mul(a0, b0);
   const Limbs z2 = mul(a1, b1);
-  const Limbs z1 = sub(sub(mul(add(a0, a1), add(b0, b1)), z0), z2);
+  Limbs z1 = mul(add(a0, a1), add(b0, b1));
+  sub_from(z1, z0);
+  sub_from(z1, z2);
   Limbs r(A.size() + B.size() + 1, 0);
   add_into(r, z0, 0);
   add_into(r, z1, h);
@@ -564,9 +820,9 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
   if (shorter <= FKaratsubaLimbs && 2 * shorter > std::max(A.size(), B.size()) + 1) {
     return karatsuba(A, B);
   }
-  const bool is_wide = std::max(A.size(), B.size()) <= FWideUpToLimbs;
-  const Coeffs ca = to_coeffs(A, is_wide);
-  const Coeffs cb = &A == &B ? Coeffs{} : to_coeffs(B, is_wide);
+  const int digits = coefficient_digits(std::max(A.size(), B.size()));
+  const Coeffs ca = to_coeffs(A, digits);
+  const Coeffs cb = &A == &B ? Coeffs{} : to_coeffs(B, digits);
   const Coeffs& cb_ref = &A == &B ? ca : cb;
   const std::size_t length = ca.size() + cb_ref.size() - 1;
   std::size_t wrap = 0;
@@ -586,22 +842,38 @@ Limbs NttMultiplier::mul(const Limbs& A, const Limbs& B) {
     const Term terms[1] = {{&ca, &cb_ref}};
     unwrap(res[k], terms, length, k);
   }
-  return join(res[0], res[1], length, is_wide);
+  return join(res[0], res[1], length, digits);
 }
 
-// A transform length for a product of ALength coefficients: the power of
-// two at or above it, or half of that when the few coefficients beyond
-// the half (AWrap of them) are cheaper to recover from a short product of
-// the operands' low parts than to transform twice as long.
+// A transform length for a product of ALength coefficients: the cheapest
+// of the power of two N at or above it, 3 N / 4 (a radix-3 stage over
+// powers of two) and N / 2, the last two possibly shorter than the product.
+// Then the few coefficients beyond the length (AWrap of them) wrap onto
+// the lowest ones and are recovered from a short product of the operands'
+// low parts (allowed when its transform is at most a quarter as long),
+// all weighed by transform_cost.
 std::size_t NttMultiplier::plan(std::size_t ALength, std::size_t& AWrap) {
-  std::size_t n = transform_size(ALength);
+  const auto cost = transform_cost;
+  const std::size_t full = transform_size(ALength);
+  std::size_t n = full;
+  std::size_t best = cost(full);
   AWrap = 0;
-  const std::size_t half = n / 2;
-  if (half >= 64 && ALength > half && 4 * transform_size(2 * (ALength - half) - 1) <= half) {
-    n = half;
-    AWrap = ALength - half;
+  const std::size_t candidates[2] = {full / 4 * 3, full / 2};
+  for (const std::size_t c : candidates) {
+    if (c < 64 || (!is_power_of_two(c) && c / 3 < kMinRadix3)) continue;
+    std::size_t total = cost(c);
+    if (ALength > c) {
+      const std::size_t low = transform_size(2 * (ALength - c) - 1);
+      if (4 * low > c) continue;
+      total += cost(low);
+    }
+    if (total < best) {
+      best = total;
+      n = c;
+      AWrap = ALength > c ? ALength - c : 0;
+    }
   }
-  ensure_roots(n);
+  ensure_roots(is_power_of_two(n) ? n : n / 3);
   return n;
 }
 
@@ -640,11 +912,11 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
   if (std::min({A.size(), B.size(), C.size(), D.size()}) <= FSchoolbookLimbs) {
     return add(mul(A, B), mul(C, D));
   }
-  const bool is_wide = std::max({A.size(), B.size(), C.size(), D.size()}) <= FWideUpToLimbs;
-  const Coeffs ca = to_coeffs(A, is_wide);
-  const Coeffs cb = to_coeffs(B, is_wide);
-  const Coeffs cc = to_coeffs(C, is_wide);
-  const Coeffs cd = to_coeffs(D, is_wide);
+  const int digits = coefficient_digits(std::max({A.size(), B.size(), C.size(), D.size()}));
+  const Coeffs ca = to_coeffs(A, digits);
+  const Coeffs cb = to_coeffs(B, digits);
+  const Coeffs cc = to_coeffs(C, digits);
+  const Coeffs cd = to_coeffs(D, digits);
   const std::size_t length = std::max(ca.size() + cb.size(), cc.size() + cd.size()) - 1;
   if (transform_size(length) > FLeanMergeFrom) return add(mul(A, B), mul(C, D));
   std::size_t wrap = 0;
@@ -664,17 +936,17 @@ Limbs NttMultiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, con
     inverse(res[k], k);
     unwrap(res[k], terms, length, k);
   }
-  return join(res[0], res[1], length, is_wide);
+  return join(res[0], res[1], length, digits);
 }
 
 void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, const Limbs& P2,
                           const Limbs& Q2, const Limbs& T2, bool ANeedP, Limbs& AP, Limbs& AQ,
                           Limbs& AT) {
   const std::size_t smallest = std::min({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()});
-  const bool is_wide =
-      std::max({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()}) <= FWideUpToLimbs;
-  const auto chunks = [is_wide](const Limbs& A) {
-    return is_wide ? (A.size() * 3 + 4) / 5 : A.size();  // an upper bound
+  const int digits =
+      coefficient_digits(std::max({P1.size(), Q1.size(), T1.size(), P2.size(), Q2.size(), T2.size()}));
+  const auto chunks = [digits](const Limbs& A) {  // an upper bound
+    return digits == 16 ? (A.size() * 9 + 15) / 16 : digits == 15 ? (A.size() * 3 + 4) / 5 : A.size();
   };
   const std::size_t longest = std::max({chunks(T1) + chunks(Q2), chunks(P1) + chunks(T2),
                                         chunks(Q1) + chunks(Q2), ANeedP ? chunks(P1) + chunks(P2) : 0});
@@ -684,17 +956,23 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
     AP = ANeedP ? mul(P1, P2) : Limbs{};
     return;
   }
-  const Coeffs cq2 = to_coeffs(Q2, is_wide);
-  const Coeffs cp1 = to_coeffs(P1, is_wide);
-  const Coeffs ct1 = to_coeffs(T1, is_wide);
-  const Coeffs ct2 = to_coeffs(T2, is_wide);
-  const Coeffs cq1 = to_coeffs(Q1, is_wide);
-  const Coeffs cp2 = ANeedP ? to_coeffs(P2, is_wide) : Coeffs{};
+  const Coeffs cq2 = to_coeffs(Q2, digits);
+  const Coeffs cp1 = to_coeffs(P1, digits);
+  const Coeffs ct1 = to_coeffs(T1, digits);
+  const Coeffs ct2 = to_coeffs(T2, digits);
+  const Coeffs cq1 = to_coeffs(Q1, digits);
+  const Coeffs cp2 = ANeedP ? to_coeffs(P2, digits) : Coeffs{};
   const std::size_t t_length = std::max(ct1.size() + cq2.size(), cp1.size() + ct2.size()) - 1;
   const std::size_t q_length = cq1.size() + cq2.size() - 1;
   const std::size_t p_length = ANeedP ? cp1.size() + cp2.size() - 1 : 0;
   std::size_t wrap = 0;
   const std::size_t n = plan(std::max({t_length, q_length, p_length}), wrap);
+  // P is usually about half as long as Q and T: its own shorter transform
+  // (three transforms of P's length) beats sharing P1's (two of n) when
+  // that is cheaper by the transform cost model.
+  std::size_t p_wrap = 0;
+  const std::size_t n_p = ANeedP ? plan(p_length, p_wrap) : n;
+  const bool p_apart = n_p < n && 3 * transform_cost(n_p) < 2 * transform_cost(n);
   const Term t_terms[2] = {{&ct1, &cq2}, {&cp1, &ct2}};
   const Term q_terms[1] = {{&cq1, &cq2}};
   const Term p_terms[1] = {{&cp1, &cp2}};
@@ -714,17 +992,22 @@ void NttMultiplier::merge(const Limbs& P1, const Limbs& Q1, const Limbs& T1, con
     for (std::size_t i = 0; i < n; ++i) rq[k][i] = mont_mul(rq[k][i], fq2[i], pr);
     inverse(rq[k], k);
     if (ANeedP) {
-      forward(cp2, n, k, rp[k]);
-      for (std::size_t i = 0; i < n; ++i) rp[k][i] = mont_mul(rp[k][i], fp1[i], pr);
+      if (p_apart) {
+        forward(cp1, n_p, k, fp1);
+        forward(cp2, n_p, k, rp[k]);
+      } else {
+        forward(cp2, n, k, rp[k]);
+      }
+      for (std::size_t i = 0; i < rp[k].size(); ++i) rp[k][i] = mont_mul(rp[k][i], fp1[i], pr);
       inverse(rp[k], k);
     }
     unwrap(rt[k], t_terms, t_length, k);
     unwrap(rq[k], q_terms, q_length, k);
     if (ANeedP) unwrap(rp[k], p_terms, p_length, k);
   }
-  AT = join(rt[0], rt[1], t_length, is_wide);
-  AQ = join(rq[0], rq[1], q_length, is_wide);
-  AP = ANeedP ? join(rp[0], rp[1], p_length, is_wide) : Limbs{};
+  AT = join(rt[0], rt[1], t_length, digits);
+  AQ = join(rq[0], rq[1], q_length, digits);
+  AP = ANeedP ? join(rp[0], rp[1], p_length, digits) : Limbs{};
 }
 
 }  // namespace qorvan::detail

@@ -43,35 +43,38 @@ void trim(Limbs& A) noexcept;
 [[nodiscard]] Limbs mul_schoolbook(const Limbs& A, const Limbs& B);
 
 /// Products by number-theoretic transforms modulo two primes below 2^62
-/// (with 2^40 dividing p - 1), joined by the Chinese remainder theorem.
-/// Each transform coefficient holds 15 digits while a coefficient of a
-/// product (or of a sum of two), below 2 m 10^30 for m coefficients, stays
-/// below p1 p2 ~ 2^123; beyond 10^7 coefficients one limb each (any length
-/// memory can hold). Transform lengths are powers of two. The root
-/// tables grow with the largest transform used and are kept for the next
-/// product, so one multiplier serves a whole computation (not shared
-/// between threads).
+/// (with 3 * 2^40 dividing p - 1), joined by the Chinese remainder theorem.
+/// Each transform coefficient holds 16 digits while a coefficient of a
+/// product (or of a sum of two), below 2 m 10^32 for m coefficients, stays
+/// below p1 p2 ~ 2^124 (m < 10^5), then 15 digits (2 m 10^30, m <= 10^7),
+/// beyond that one limb each (any length memory can hold). Transform
+/// lengths are powers of two or three times one. The root tables grow with
+/// the largest transform used and are kept for the next product, so one
+/// multiplier serves a whole computation (not shared between threads).
 class NttMultiplier {
  public:
   /// Operands of at most this many limbs (on the shorter side) are
   /// multiplied by schoolbook, up to the second bound by Karatsuba, beyond
-  /// it by transforms, with 15-digit coefficients up to the third bound
-  /// (on the longest operand) and one limb per coefficient above it. Above
-  /// a transform length of kLeanMergeFrom, merge and mul_add run their
-  /// products one by one, which bounds the working memory at three
-  /// transform buffers. Tests pass small bounds to drive every path on
-  /// small operands.
+  /// it by transforms, with 16-digit coefficients up to the dense bound and
+  /// 15-digit ones up to the wide bound (both on the longest operand), one
+  /// limb per coefficient above it. Above a transform length of
+  /// kLeanMergeFrom, merge and mul_add run their products one by one, which
+  /// bounds the working memory at three transform buffers. Tests pass small
+  /// bounds to drive every path on small operands.
   static constexpr std::size_t kSchoolbookLimbs = 96;
-  static constexpr std::size_t kKaratsubaLimbs = 640;
+  static constexpr std::size_t kKaratsubaLimbs = 360;
   static constexpr std::size_t kWideUpToLimbs = 16000000;
   static constexpr std::size_t kLeanMergeFrom = std::size_t{1} << 20;
+  static constexpr std::size_t kDenseUpToLimbs = 160000;
   explicit NttMultiplier(std::size_t ASchoolbookLimbs = kSchoolbookLimbs,
                          std::size_t AKaratsubaLimbs = kKaratsubaLimbs,
                          std::size_t AWideUpToLimbs = kWideUpToLimbs,
-                         std::size_t ALeanMergeFrom = kLeanMergeFrom)
+                         std::size_t ALeanMergeFrom = kLeanMergeFrom,
+                         std::size_t ADenseUpToLimbs = kDenseUpToLimbs)
       : FSchoolbookLimbs(ASchoolbookLimbs),
         FKaratsubaLimbs(AKaratsubaLimbs),
         FWideUpToLimbs(std::min(AWideUpToLimbs, kWideUpToLimbs)),
+        FDenseUpToLimbs(std::min({ADenseUpToLimbs, kDenseUpToLimbs, FWideUpToLimbs})),
         FLeanMergeFrom(ALeanMergeFrom) {}
 
   /// A * B.
@@ -99,11 +102,17 @@ class NttMultiplier {
                std::vector<std::uint64_t>& AOut) const;
   void inverse(std::vector<std::uint64_t>& A, int APrime) const;
   static Limbs join(const std::vector<std::uint64_t>& R1, const std::vector<std::uint64_t>& R2,
-                    std::size_t ALength, bool AWide);
+                    std::size_t ALength, int ADigits);
+  /// Decimal digits per transform coefficient for operands of at most
+  /// ALongest limbs: 16, 15 or 9 (one limb).
+  int coefficient_digits(std::size_t ALongest) const noexcept {
+    return ALongest <= FDenseUpToLimbs ? 16 : ALongest <= FWideUpToLimbs ? 15 : 9;
+  }
 
   std::size_t FSchoolbookLimbs;
   std::size_t FKaratsubaLimbs;
   std::size_t FWideUpToLimbs;
+  std::size_t FDenseUpToLimbs;
   std::size_t FLeanMergeFrom;
   std::size_t FRootSize = 0;
   std::vector<std::uint64_t> FRoots[2];

@@ -156,15 +156,29 @@ struct Sums {
   Limbs P, Q, T;
 };
 
-Limbs term_p(std::uint64_t AK) {
-  const auto k = static_cast<std::uint32_t>(AK);
-  return mul_small(mul_small(from_u64(6 * AK - 5), 2 * k - 1), 6 * k - 1);
+// A 128-bit value as limbs, by 32-bit steps of division by 10^9 (each
+// partial value below 2^62).
+Limbs from_wide(Wide AValue) {
+  Limbs r;
+  std::uint64_t parts[4] = {AValue.hi >> 32, AValue.hi & 0xffffffffu, AValue.lo >> 32, AValue.lo & 0xffffffffu};
+  while ((parts[0] | parts[1] | parts[2] | parts[3]) != 0) {
+    std::uint64_t rest = 0;
+    for (std::uint64_t& part : parts) {
+      const std::uint64_t t = (rest << 32) | part;
+      part = t / kLimbBase;
+      rest = t % kLimbBase;
+    }
+    r.push_back(static_cast<std::uint32_t>(rest));
+  }
+  return r;
 }
 
+// p_k = (6k-5)(2k-1)(6k-1) < 2^66 and q_k = k^3 640320^3 / 24 < 2^114 for
+// k below 10^6, as 128-bit products.
+Limbs term_p(std::uint64_t AK) { return from_wide(mul_wide((6 * AK - 5) * (2 * AK - 1), 6 * AK - 1)); }
+
 Limbs term_q(std::uint64_t AK) {
-  const auto k = static_cast<std::uint32_t>(AK);
-  // 640320^3 / 24 = 36864000 * 296740963
-  return mul_small(mul_small(mul_small(mul_small(from_u64(AK), k), k), 36864000), 296740963);
+  return from_wide(mul_wide(AK * AK * AK, std::uint64_t{36864000} * 296740963));  // 640320^3 / 24
 }
 
 // The terms k and k + 1 (k even). With the signs p_j -> -p_j (j >= 1) the
@@ -210,9 +224,13 @@ Limbs pi_scaled(std::size_t AFraction) {
   sums.P.clear();
   truncate(q, n + 1);
   truncate(t, n + 1);
-  Real v = mul(multiplier, q, reciprocal(multiplier, t, n));
-  truncate(v, n + 1);
-  v = mul(multiplier, v, inv_sqrt(multiplier, Real{{10005}, 0}, n));
+  // sqrt(10005) / T = 10005 / sqrt(10005 T^2): one inverse square root of
+  // a full-length value replaces a reciprocal, an inverse square root of
+  // 10005 and one long product.
+  Real a = mul(multiplier, t, t);
+  truncate(a, n + 2);
+  a.M = mul_small(a.M, 10005);
+  Real v = mul(multiplier, q, inv_sqrt(multiplier, a, n));
   truncate(v, n + 1);
   v.M = mul_small(v.M, 4270934400u);  // 426880 * 10005
   // Align to 10^(-9 AFraction); the value is about 3.14, so E < -AFraction.

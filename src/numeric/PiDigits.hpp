@@ -35,7 +35,7 @@ void truncate(Real& A, std::size_t ALimbs);
 inline constexpr std::int32_t kPiCheckDigits = 9;
 
 /// The first ENOB >= 0 digits of pi (CalcPi's engine): the Chudnovsky
-/// series by binary splitting, one Newton reciprocal and square root. The
+/// series by binary splitting, one Newton inverse square root. The
 /// value carries AWindow + 9 digits behind the wanted ones and is exact to
 /// far better than the last 9 of them, so the digits are certain unless the
 /// first AWindow after them are all 9 or all 0; then it runs again with a

@@ -57,7 +57,7 @@ TEST(MulWide, MatchesThePortableForm) {
 
 // Every multiplication path against schoolbook: the thresholds of each
 // multiplier send the same small operands through schoolbook, Karatsuba,
-// transforms of 15-digit and of 9-digit coefficients.
+// transforms of 16-digit, 15-digit and 9-digit coefficients.
 TEST(NttMultiplier, MatchesSchoolbook) {
   struct Lengths {
     std::size_t A, B;
@@ -69,6 +69,8 @@ TEST(NttMultiplier, MatchesSchoolbook) {
       {2, 3, "below every bound"},
       {5, 5, "one whole group of five limbs per wide coefficient triple"},
       {6, 4, "a group and a partial one"},
+      {16, 16, "one whole block of sixteen limbs per nine 16-digit coefficients"},
+      {17, 15, "a block and a partial one"},
       {31, 33, "a product of 64 coefficients, the transform length exactly"},
       {32, 33, "one coefficient past a power of two"},
       {65, 66, "a transform of half the length, two coefficients wrapped"},
@@ -77,23 +79,30 @@ TEST(NttMultiplier, MatchesSchoolbook) {
       {109, 109, "wrapped in the 15-digit form"},
       {97, 97, "just past the default schoolbook bound"},
       {200, 7, "very unbalanced"},
-      {641, 641, "just past the default Karatsuba bound"},
+      {361, 361, "just past the default Karatsuba bound"},
+      {641, 641, "15-digit coefficients: 3 * 256 values, one coefficient wrapped"},
       {1000, 999, "odd halves"},
+      {40, 41, "one limb per coefficient: a radix-3 transform of 96 values"},
+      {50, 51, "96 values, four coefficients wrapped"},
+      {80, 80, "96 values of 15-digit coefficients"},
   };
   struct Paths {
-    std::size_t Schoolbook, Karatsuba, WideUpTo;
+    std::size_t Schoolbook, Karatsuba, WideUpTo, DenseUpTo;
     const char* Why;
   };
+  constexpr std::size_t kWide = NttMultiplier::kWideUpToLimbs;
+  constexpr std::size_t kDense = NttMultiplier::kDenseUpToLimbs;
   const Paths paths[] = {
-      {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kKaratsubaLimbs,
-       NttMultiplier::kWideUpToLimbs, "defaults"},
-      {0, 0, NttMultiplier::kWideUpToLimbs, "transforms only, 15-digit coefficients"},
-      {0, 0, 0, "transforms only, one limb per coefficient"},
-      {3, 40, NttMultiplier::kWideUpToLimbs, "Karatsuba over tiny schoolbook, then transforms"},
+      {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kKaratsubaLimbs, kWide, kDense, "defaults"},
+      {0, 0, kWide, kDense, "transforms only, 16-digit coefficients"},
+      {0, 0, kWide, 0, "transforms only, 15-digit coefficients"},
+      {0, 0, 0, kDense, "transforms only, one limb per coefficient"},
+      {3, 40, kWide, kDense, "Karatsuba over tiny schoolbook, then transforms"},
   };
   std::mt19937_64 gen(11);
   for (const Paths& path : paths) {
-    NttMultiplier multiplier(path.Schoolbook, path.Karatsuba, path.WideUpTo);
+    NttMultiplier multiplier(path.Schoolbook, path.Karatsuba, path.WideUpTo,
+                             NttMultiplier::kLeanMergeFrom, path.DenseUpTo);
     for (const Lengths& len : lengths) {
       for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
         SCOPED_TRACE(testing::Message() << path.Why << "; " << len.Why << " (" << len.A << " x "
@@ -123,6 +132,9 @@ TEST(NttMultiplier, LongTransformsMatchKaratsuba) {
       {9000, 8000, "2^15"},
       {17000, 16000, "2^16"},
       {20000, 100, "an operand longer than half the transform"},
+      {2560, 2500, "3 * 2^12, the blocks within the cache"},
+      {24000, 23000, "3 * 2^14, the blocks split further"},
+      {25000, 25000, "3 * 2^14 with wrapped coefficients"},
   };
   std::mt19937_64 gen(13);
   NttMultiplier transforms(0, 0, 0);
@@ -136,16 +148,21 @@ TEST(NttMultiplier, LongTransformsMatchKaratsuba) {
   }
 }
 
-// (10^(9n) - 1)^2 = 10^(18n) - 2 10^(9n) + 1: the largest carries.
+// (10^(9n) - 1)^2 = 10^(18n) - 2 10^(9n) + 1: the largest carries. At
+// 20000 limbs the middle coefficients (12000 products of 10^15 - 1, or
+// 11250 of 10^16 - 1) pass K p1 for the coefficient base K, so every part
+// of the Chinese-remainder split is non-zero.
 TEST(NttMultiplier, SquareOfAllNines) {
-  NttMultiplier multiplier(0, 0);
-  for (const std::size_t n : {1u, 2u, 3u, 5u, 64u, 1000u}) {
-    const Limbs nines(n, kLimbBase - 1);
-    Limbs want(2 * n, 0);
-    want[0] = 1;
-    want[n] = kLimbBase - 2;
-    for (std::size_t i = n + 1; i < 2 * n; ++i) want[i] = kLimbBase - 1;
-    EXPECT_EQ(multiplier.mul(nines, nines), want) << n;
+  for (const std::size_t dense : {std::size_t{0}, NttMultiplier::kDenseUpToLimbs}) {
+    NttMultiplier multiplier(0, 0, NttMultiplier::kWideUpToLimbs, NttMultiplier::kLeanMergeFrom, dense);
+    for (const std::size_t n : {1u, 2u, 3u, 5u, 64u, 1000u, 20000u}) {
+      const Limbs nines(n, kLimbBase - 1);
+      Limbs want(2 * n, 0);
+      want[0] = 1;
+      want[n] = kLimbBase - 2;
+      for (std::size_t i = n + 1; i < 2 * n; ++i) want[i] = kLimbBase - 1;
+      EXPECT_EQ(multiplier.mul(nines, nines), want) << n << " limbs, dense bound " << dense;
+    }
   }
 }
 
@@ -162,17 +179,20 @@ TEST(NttMultiplier, MulAddAndMergeMatchReference) {
       {200, 210, 220, 190, 200, 215, "balanced"},
       {300, 10, 310, 20, 290, 30, "lopsided"},
       {100, 105, 115, 100, 110, 112, "T's product wrapped, Q's exactly the half, P's below"},
+      {100, 220, 230, 95, 210, 225, "P half as long as Q and T: a shorter transform of its own"},
   };
   struct Paths {
-    std::size_t Schoolbook, Lean;
+    std::size_t Schoolbook, Lean, DenseUpTo;
     const char* Why;
   };
-  const Paths paths[] = {{0, NttMultiplier::kLeanMergeFrom, "shared transforms"},
-                         {0, 0, "one product at a time"},
-                         {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kLeanMergeFrom, "defaults"}};
+  constexpr std::size_t kDense = NttMultiplier::kDenseUpToLimbs;
+  const Paths paths[] = {{0, NttMultiplier::kLeanMergeFrom, kDense, "shared transforms"},
+                         {0, NttMultiplier::kLeanMergeFrom, 0, "shared transforms, 15-digit coefficients"},
+                         {0, 0, kDense, "one product at a time"},
+                         {NttMultiplier::kSchoolbookLimbs, NttMultiplier::kLeanMergeFrom, kDense, "defaults"}};
   std::mt19937_64 gen(5);
   for (const Paths& path : paths) {
-    NttMultiplier multiplier(path.Schoolbook, 0, NttMultiplier::kWideUpToLimbs, path.Lean);
+    NttMultiplier multiplier(path.Schoolbook, 0, NttMultiplier::kWideUpToLimbs, path.Lean, path.DenseUpTo);
     for (const Sizes& s : sizes) {
       SCOPED_TRACE(testing::Message() << path.Why << "; " << s.Why);
       const Limbs p1 = random_limbs(gen, s.P1), q1 = random_limbs(gen, s.Q1);
@@ -187,6 +207,51 @@ TEST(NttMultiplier, MulAddAndMergeMatchReference) {
         EXPECT_EQ(q, mul_schoolbook(q1, q2));
         EXPECT_EQ(p, need_p ? mul_schoolbook(p1, p2) : Limbs{});
       }
+    }
+  }
+}
+
+// Schoolbook (rows in pairs, carried every 16 rows), the reference of
+// every other path, against long multiplication one limb product at a time
+// with the carry taken at once.
+TEST(Limbs, SchoolbookMatchesLongMultiplication) {
+  const auto long_multiplication = [](const Limbs& AA, const Limbs& AB) {
+    std::vector<std::uint64_t> r(AA.size() + AB.size() + 1, 0);
+    for (std::size_t i = 0; i < AA.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < AB.size(); ++j) {
+        const std::uint64_t t = r[i + j] + std::uint64_t{AA[i]} * AB[j] + carry;
+        r[i + j] = t % kLimbBase;
+        carry = t / kLimbBase;
+      }
+      for (std::size_t k = i + AB.size(); carry != 0; ++k) {
+        const std::uint64_t t = r[k] + carry;
+        r[k] = t % kLimbBase;
+        carry = t / kLimbBase;
+      }
+    }
+    Limbs out(r.begin(), r.end());
+    qorvan::detail::trim(out);
+    return out;
+  };
+  struct Lengths {
+    std::size_t A, B;
+    const char* Why;
+  };
+  const Lengths lengths[] = {
+      {1, 1, "one limb each"},       {3, 5, "a pair of rows and a single one"},
+      {2, 9, "one pair of rows"},    {16, 16, "a whole carry group of pairs"},
+      {24, 24, "the columns exactly fill the stack buffer"},
+      {24, 25, "one column past it"}, {17, 40, "more than 16 rows: a carry pass between"},
+      {33, 90, "three carry passes"},
+  };
+  std::mt19937_64 gen(17);
+  for (const Lengths& len : lengths) {
+    for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
+      SCOPED_TRACE(testing::Message() << len.Why << ", fill " << static_cast<int>(fill));
+      const Limbs a = make_limbs(gen, len.A, fill);
+      const Limbs b = make_limbs(gen, len.B, fill);
+      EXPECT_EQ(qorvan::detail::mul_schoolbook(a, b), long_multiplication(a, b));
     }
   }
 }

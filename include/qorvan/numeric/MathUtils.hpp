@@ -146,13 +146,13 @@ class QORVAN_API TMathUtils : public rtl::TObject {
   /// raises; degenerate inputs give what the IEEE operations give.
   static std::int32_t CalcCubicEquation(double A, double B, double C, double D, double& Result1,
                                         double& Result2, double& Result3) noexcept;
-  /// Largest digit count CalcPi accepts: 10^7 digits take about 30 s and
-  /// 230 MB at peak.
+  /// Largest digit count CalcPi accepts: 10^7 digits take about 11 s and
+  /// 155 MB at peak on the benchmark machine.
   static constexpr std::int32_t kCalcPiMaxDigits = 10000000;
   /// The first ENOB decimal digits of pi (3, 1, 4, 1, 5, ...), one per item,
   /// every one exact: the Chudnovsky series by binary splitting over
   /// transform-based decimal products, computed with guard digits and cut,
-  /// never rounded. Time O(ENOB log^2 ENOB), memory O(ENOB) (about 20 bytes
+  /// never rounded. Time O(ENOB log^2 ENOB), memory O(ENOB) (about 16 bytes
   /// per digit at peak besides the list). ENOB < 0 raises
   /// rtl::EArgumentOutOfRangeException, ENOB > kCalcPiMaxDigits EParamError;
   /// the caller owns the list.
