@@ -20,14 +20,23 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for preset in $presets; do
   echo "=== $preset ==="
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  # A build that breaks counts as one failure; the other builds still run.
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
+    echo "$preset: build FAILED"
+    failed=$((failed + 1))
+    continue
+  fi
   ctest --preset "$preset" -j "$jobs" | tee "$log" || true
   # "100% tests passed, 0 tests failed out of 96"
   total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
   bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
-  passed=$((passed + ${total:-0} - ${bad:-0}))
-  failed=$((failed + ${bad:-0}))
+  if [ -z "$total" ]; then
+    echo "$preset: CTest gave no summary"
+    failed=$((failed + 1))
+  else
+    passed=$((passed + total - ${bad:-0}))
+    failed=$((failed + ${bad:-0}))
+  fi
 done
 # Other platforms, one optimised build each: Clang with libc++, and the
 # Windows DLL cross-built with MinGW-w64 whose whole suite (the downstream
@@ -52,9 +61,14 @@ for preset in ${QORVAN_PLATFORMS-libcxx windows}; do
       trap 'stop_wine; rm -f "$log"' EXIT
       ;;
   esac
-  cmake --preset "$preset" >/dev/null
   # No terminal input for the programs (Wine would attach it).
-  cmake --build --preset "$preset" -j "$jobs" </dev/null
+  if ! { cmake --preset "$preset" >/dev/null &&
+         cmake --build --preset "$preset" -j "$jobs" </dev/null; }; then
+    echo "$preset: build FAILED"
+    failed=$((failed + 1))
+    if [ "$preset" = windows ]; then stop_wine; fi
+    continue
+  fi
   ctest --preset "$preset" -j "$jobs" </dev/null | tee "$log" || true
   total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
   bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)

@@ -139,7 +139,8 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
     const Passed at = passed.pop();
     const bool right = !(key > at.node->FKey);
     const bool rotates = read_sizes ? Ops::would_rotate(at.node, right)
-                                    : (below > at.other) | (below_other > at.other);
+                                    : (static_cast<int>(below > at.other) |
+                                       static_cast<int>(below_other > at.other)) != 0;
     new_root = rotates ? Ops::maintain(at.node, right) : at.node;
     read_sizes = rotates;
     below = taken;

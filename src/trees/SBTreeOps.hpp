@@ -172,7 +172,8 @@ struct SBTreeOps {
     const Node* const outer = pick<const Node>(AFlag, near->FRight, near->FLeft);
     const Node* const inner = pick<const Node>(AFlag, near->FLeft, near->FRight);
     const std::int32_t fs = size(far);
-    return (size(outer) > fs) | (size(inner) > fs);
+    // Both tests evaluated (no short circuit, so no branch).
+    return (static_cast<int>(size(outer) > fs) | static_cast<int>(size(inner) > fs)) != 0;
   }
 
   /// TSBTree's Maintain: after a rotation the children of the node that
