@@ -18,25 +18,32 @@ passed=0
 failed=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for preset in $presets; do
-  echo "=== $preset ==="
-  # A build that breaks counts as one failure; the other builds still run.
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
-    echo "$preset: build FAILED"
+# Builds a preset and runs its CTest suite, adding the suite's counts to
+# the totals; a build that breaks, or a run without CTest's summary, counts
+# as one failure, and the other builds still run. No terminal input for the
+# programs (Wine would attach it).
+run_suite() {
+  if ! { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs" </dev/null; }; then
+    echo "$1: build FAILED"
     failed=$((failed + 1))
-    continue
+    return
   fi
-  ctest --preset "$preset" -j "$jobs" | tee "$log" || true
+  ctest --preset "$1" -j "$jobs" </dev/null | tee "$log" || true
   # "100% tests passed, 0 tests failed out of 96"
+  local total bad
   total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
   bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
   if [ -z "$total" ]; then
-    echo "$preset: CTest gave no summary"
+    echo "$1: CTest gave no summary"
     failed=$((failed + 1))
   else
     passed=$((passed + total - ${bad:-0}))
     failed=$((failed + ${bad:-0}))
   fi
+}
+for preset in $presets; do
+  echo "=== $preset ==="
+  run_suite "$preset"
 done
 # Other platforms, one optimised build each: Clang with libc++, and the
 # Windows DLL cross-built with MinGW-w64 whose whole suite (the downstream
@@ -61,24 +68,7 @@ for preset in ${QORVAN_PLATFORMS-libcxx windows}; do
       trap 'stop_wine; rm -f "$log"' EXIT
       ;;
   esac
-  # No terminal input for the programs (Wine would attach it).
-  if ! { cmake --preset "$preset" >/dev/null &&
-         cmake --build --preset "$preset" -j "$jobs" </dev/null; }; then
-    echo "$preset: build FAILED"
-    failed=$((failed + 1))
-    if [ "$preset" = windows ]; then stop_wine; fi
-    continue
-  fi
-  ctest --preset "$preset" -j "$jobs" </dev/null | tee "$log" || true
-  total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-  bad=$(sed -n 's/.*passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
-  if [ -z "$total" ]; then
-    echo "$preset: CTest gave no summary"
-    failed=$((failed + 1))
-  else
-    passed=$((passed + total - ${bad:-0}))
-    failed=$((failed + ${bad:-0}))
-  fi
+  run_suite "$preset"
   if [ "$preset" = windows ]; then stop_wine; fi
 done
 # The benchmarks are built (not run: speed is measured by bench/run.sh), so

@@ -80,12 +80,19 @@ cases+=(
   "--bogus|usage:"
   "$src/sample.txt|--list|extra|usage:"
 )
-for row in "${cases[@]}"; do
-  IFS='|' read -r -a fields <<<"$row"
+# Runs the program on one row: fields split on '|', all but the last are
+# the arguments, the last is the text to look for (in $want); sets $rc and
+# leaves the program's output in $work/out and $work/err.
+run_row() {
+  IFS='|' read -r -a fields <<<"$1"
   want=${fields[-1]}
   unset 'fields[-1]'
   timeout 60 "${runner[@]}" "$prog" "${fields[@]}" >"$work/out" 2>"$work/err" </dev/null
   rc=$?
+}
+
+for row in "${cases[@]}"; do
+  run_row "$row"
   problem=""
   [ "$rc" -eq 2 ] || problem="exit status $rc, not 2"
   [ -s "$work/out" ] && problem="$problem; output on standard output"
@@ -110,11 +117,7 @@ good=(
   "--random|1|0|0|cycles: 0"
 )
 for row in "${good[@]}"; do
-  IFS='|' read -r -a fields <<<"$row"
-  want=${fields[-1]}
-  unset 'fields[-1]'
-  timeout 60 "${runner[@]}" "$prog" "${fields[@]}" >"$work/out" 2>"$work/err" </dev/null
-  rc=$?
+  run_row "$row"
   if [ "$rc" -ne 0 ] || [ -s "$work/err" ] || ! grep -qF -- "$want" "$work/out"; then
     echo "FAILED: ${fields[*]}: exit status $rc, expected \"$want\""
     sed 's/^/  stdout: /' "$work/out"

@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "Prefetch.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
+#include "rtl/internal/Prefetch.hpp"
 
 namespace qorvan::detail {
 
@@ -60,45 +60,34 @@ inline void select_step(T AItem, T AValue, std::int32_t& ALo, std::int32_t ALoTr
                         std::int32_t& AN, std::int32_t ANTrue, std::int32_t& AMid,
                         std::int32_t AMidTrue) noexcept {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if constexpr (std::is_same_v<T, double> && AStrict) {
-    __asm__("ucomisd %[v], %[item]\n\t"
-            "cmova %[lt], %[lo]\n\t"
-            "cmova %[nt], %[n]\n\t"
-            "cmova %[mt], %[mid]"
-            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
-            : [item] "x"(AItem), [v] "x"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
-              [mt] "r"(AMidTrue)
-            : "cc");
-  } else if constexpr (std::is_same_v<T, double>) {
-    __asm__("ucomisd %[v], %[item]\n\t"
-            "cmovae %[lt], %[lo]\n\t"
-            "cmovae %[nt], %[n]\n\t"
-            "cmovae %[mt], %[mid]"
-            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
-            : [item] "x"(AItem), [v] "x"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
-              [mt] "r"(AMidTrue)
-            : "cc");
-  } else if constexpr (std::is_same_v<T, std::int32_t> && AStrict) {
-    __asm__("cmpl %[v], %[item]\n\t"
-            "cmovg %[lt], %[lo]\n\t"
-            "cmovg %[nt], %[n]\n\t"
-            "cmovg %[mt], %[mid]"
-            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
-            : [item] "r"(AItem), [v] "r"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
-              [mt] "r"(AMidTrue)
-            : "cc");
+  // One compare, then three conditional moves on its flags. For doubles
+  // (ucomisd) a NaN sets CF and ZF, so "a" and "ae" are false, as the
+  // ordered relations are.
+#define QORVAN_SELECT_STEP(ACompare, ACondition, AItemKind)                              \
+  __asm__(ACompare " %[v], %[item]\n\t"                                                   \
+          "cmov" ACondition " %[lt], %[lo]\n\t"                                           \
+          "cmov" ACondition " %[nt], %[n]\n\t"                                            \
+          "cmov" ACondition " %[mt], %[mid]"                                               \
+          : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)                                 \
+          : [item] AItemKind(AItem), [v] AItemKind(AValue), [lt] "r"(ALoTrue),             \
+            [nt] "r"(ANTrue), [mt] "r"(AMidTrue)                                           \
+          : "cc")
+  if constexpr (std::is_same_v<T, double>) {
+    if constexpr (AStrict) {
+      QORVAN_SELECT_STEP("ucomisd", "a", "x");
+    } else {
+      QORVAN_SELECT_STEP("ucomisd", "ae", "x");
+    }
   } else if constexpr (std::is_same_v<T, std::int32_t>) {
-    __asm__("cmpl %[v], %[item]\n\t"
-            "cmovge %[lt], %[lo]\n\t"
-            "cmovge %[nt], %[n]\n\t"
-            "cmovge %[mt], %[mid]"
-            : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)
-            : [item] "r"(AItem), [v] "r"(AValue), [lt] "r"(ALoTrue), [nt] "r"(ANTrue),
-              [mt] "r"(AMidTrue)
-            : "cc");
+    if constexpr (AStrict) {
+      QORVAN_SELECT_STEP("cmpl", "g", "r");
+    } else {
+      QORVAN_SELECT_STEP("cmpl", "ge", "r");
+    }
   } else {
     static_assert(std::is_same_v<T, void>, "select_step: std::int32_t or double");
   }
+#undef QORVAN_SELECT_STEP
 #else
   const bool take = AStrict ? ascending_larger(AItem, AValue) : ascending_equal_larger(AItem, AValue);
   ALo = take ? ALoTrue : ALo;
@@ -138,7 +127,7 @@ template <bool AStrict, typename T>
       // a few items); their cache lines load while this probe is compared.
       // Every such address lies inside the range.
       const std::int32_t eighth = n >> 3;
-      for (std::int32_t i = 1; i < 8; i += 2) prefetch_read(data + lo + i * eighth);
+      for (std::int32_t i = 1; i < 8; i += 2) rtl::detail::prefetch(data + lo + i * eighth);
     }
     const std::int32_t size_true = (n - 1) >> 1;
     const std::int32_t mid_true = lo + ((size_true - 1) >> 1);

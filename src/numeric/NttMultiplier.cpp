@@ -5,52 +5,14 @@
 #include <stdexcept>
 #include <utility>
 
-#if defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
-#include <intrin.h>
-#endif
-
 namespace qorvan::detail {
 
 namespace {
 
 using u64 = std::uint64_t;
 
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 u128;
-#endif
-
-constexpr Wide wide_portable(u64 A, u64 B) noexcept {
-  const u64 a_lo = A & 0xffffffffu;
-  const u64 a_hi = A >> 32;
-  const u64 b_lo = B & 0xffffffffu;
-  const u64 b_hi = B >> 32;
-  const u64 ll = a_lo * b_lo;
-  const u64 lh = a_lo * b_hi;
-  const u64 hl = a_hi * b_lo;
-  const u64 hh = a_hi * b_hi;
-  const u64 mid = (ll >> 32) + (lh & 0xffffffffu) + (hl & 0xffffffffu);
-  return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xffffffffu)};
-}
-
-inline Wide wide(u64 A, u64 B) noexcept {
-#if defined(__SIZEOF_INT128__)
-  const u128 p = static_cast<u128>(A) * B;
-  return {static_cast<u64>(p >> 64), static_cast<u64>(p)};
-#elif defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
-  Wide r{};
-  r.lo = _umul128(A, B, &r.hi);
-  return r;
-#else
-  return wide_portable(A, B);
-#endif
-}
-
-}  // namespace
-
-Wide mul_wide(std::uint64_t A, std::uint64_t B) noexcept { return wide(A, B); }
-Wide mul_wide_portable(std::uint64_t A, std::uint64_t B) noexcept { return wide_portable(A, B); }
-
-namespace {
+using rtl::detail::mul_64x64;
+using rtl::detail::mul_64x64_portable;
 
 // A prime modulus with its Montgomery constants (R = 2^64).
 struct Prime {
@@ -62,10 +24,10 @@ struct Prime {
 };
 
 constexpr u64 mont_mul_c(u64 A, u64 B, u64 P, u64 PInv) noexcept {
-  const Wide t = wide_portable(A, B);
-  const u64 m = t.lo * PInv;
-  const u64 mp = wide_portable(m, P).hi;
-  return t.hi < mp ? t.hi - mp + P : t.hi - mp;
+  const Wide t = mul_64x64_portable(A, B);
+  const u64 m = t.Lo * PInv;
+  const u64 mp = mul_64x64_portable(m, P).Hi;
+  return t.Hi < mp ? t.Hi - mp + P : t.Hi - mp;
 }
 
 constexpr Prime make_prime(u64 P, u64 G) noexcept {
@@ -85,20 +47,20 @@ static_assert((kPrimes[0].p - 1) % (3 * (u64{1} << 40)) == 0 && (kPrimes[1].p - 
 static_assert(kPrimes[1].p < kPrimes[0].p && kPrimes[0].p < 2 * kPrimes[1].p);  // join reduces r1 mod p2 once
 
 inline u64 mont_mul(u64 A, u64 B, const Prime& P) noexcept {
-  const Wide t = wide(A, B);
-  const u64 m = t.lo * P.pinv;
-  const u64 mp = wide(m, P.p).hi;
+  const Wide t = mul_64x64(A, B);
+  const u64 m = t.Lo * P.pinv;
+  const u64 mp = mul_64x64(m, P.p).Hi;
   // Masks rather than branches: the comparisons are data-dependent and
   // would mispredict half the time.
-  return t.hi - mp + (P.p & (u64{0} - static_cast<u64>(t.hi < mp)));
+  return t.Hi - mp + (P.p & (u64{0} - static_cast<u64>(t.Hi < mp)));
 }
 
 // Montgomery product without the final correction: for A B < p 2^64 the
 // result lies in (0, 2p). The transforms keep their values in [0, 2p) or
 // [0, 4p) (4p < 2^64) and reduce only where a bound would be exceeded.
 inline u64 mont_lazy(u64 A, u64 B, u64 P, u64 PInv) noexcept {
-  const Wide t = wide(A, B);
-  return t.hi - wide(t.lo * PInv, P).hi + P;
+  const Wide t = mul_64x64(A, B);
+  return t.Hi - mul_64x64(t.Lo * PInv, P).Hi + P;
 }
 
 // A - 2p if that is not negative (A < 4p).
@@ -130,10 +92,10 @@ inline u64 to_mont(u64 A, const Prime& P) noexcept { return mont_mul(A, P.r2, P)
 // steps (each partial value stays below 2^64).
 template <u64 ADivisor>
 inline u64 divmod_small(Wide& AValue) noexcept {
-  const u64 h1 = AValue.hi >> 32;
-  const u64 h0 = AValue.hi & 0xffffffffu;
-  const u64 l1 = AValue.lo >> 32;
-  const u64 l0 = AValue.lo & 0xffffffffu;
+  const u64 h1 = AValue.Hi >> 32;
+  const u64 h0 = AValue.Hi & 0xffffffffu;
+  const u64 l1 = AValue.Lo >> 32;
+  const u64 l0 = AValue.Lo & 0xffffffffu;
   const u64 q3 = h1 / ADivisor;
   u64 t = ((h1 % ADivisor) << 32) | h0;
   const u64 q2 = t / ADivisor;
@@ -741,15 +703,15 @@ Limbs NttMultiplier::join(const std::vector<u64>& R1, const std::vector<u64>& R2
     const u64 r1 = R1[i];
     const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
     const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), inv, p2);
-    const Wide x = wide(p1.p, u);
-    const u64 lo = acc.lo + x.lo;
-    u64 hi = acc.hi + x.hi + (lo < acc.lo ? 1 : 0);
+    const Wide x = mul_64x64(p1.p, u);
+    const u64 lo = acc.Lo + x.Lo;
+    u64 hi = acc.Hi + x.Hi + (lo < acc.Lo ? 1 : 0);
     const u64 lo2 = lo + r1;
     hi += lo2 < lo ? 1 : 0;
     acc = {hi, lo2};
     c.push_back(divmod_small<kLimbBase>(acc));
   }
-  while (acc.hi != 0 || acc.lo != 0) c.push_back(divmod_small<kLimbBase>(acc));
+  while (acc.Hi != 0 || acc.Lo != 0) c.push_back(divmod_small<kLimbBase>(acc));
   return from_coeffs(c, 9);
 }
 

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "rtl/internal/WideMul.hpp"
+
 namespace qorvan::detail {
 
 /// One limb holds nine decimal digits.
@@ -19,15 +21,8 @@ inline constexpr std::uint32_t kLimbBase = 1000000000;
 /// kLimbBase, no leading zero limbs (zero is empty).
 using Limbs = std::vector<std::uint32_t>;
 
-/// The full 128-bit product of two 64-bit words: compiler intrinsic where
-/// one exists, else four 32-bit products.
-struct Wide {
-  std::uint64_t hi;
-  std::uint64_t lo;
-};
-Wide mul_wide(std::uint64_t A, std::uint64_t B) noexcept;
-/// The four-product form, always available (tests compare it with mul_wide).
-Wide mul_wide_portable(std::uint64_t A, std::uint64_t B) noexcept;
+/// A 128-bit value as two 64-bit halves (products of mul_64x64).
+using Wide = rtl::detail::Uint128;
 
 /// Drops leading zero limbs.
 void trim(Limbs& A) noexcept;

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#if defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
+#include <intrin.h>
+#endif
+
 namespace qorvan::rtl::detail {
 
 /// A 128-bit unsigned value as two 64-bit halves.
@@ -30,12 +34,16 @@ constexpr Uint128 mul_64x64_portable(std::uint64_t A, std::uint64_t B) noexcept 
 
 /// The full 128-bit product of two 64-bit values: the compiler's 128-bit
 /// integer where it has one (one multiply instruction on 64-bit targets),
-/// else mul_64x64_portable.
+/// MSVC's _umul128 on x64, else mul_64x64_portable.
 inline Uint128 mul_64x64(std::uint64_t A, std::uint64_t B) noexcept {
 #if defined(__SIZEOF_INT128__)
   __extension__ typedef unsigned __int128 wide;
   const wide p = static_cast<wide>(A) * B;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#elif defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
+  Uint128 r{};
+  r.Lo = _umul128(A, B, &r.Hi);
+  return r;
 #else
   return mul_64x64_portable(A, B);
 #endif
