@@ -254,13 +254,13 @@ std::string TDoubleFormatter::FormatDoubleBySignificantDigits(
   if (biased == 0 && fraction == 0) return negative ? "-0.0E0" : "0.0E0";
   const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const std::int32_t e = (biased == 0 ? -1022 : biased - 1023) - 52;
-  detail::ShortDigits digits{};
-  if (SignificantDigitCount >= 1 && SignificantDigitCount <= detail::kMaxShortDigits &&
-      detail::short_digits(state.Ten, m, e, SignificantDigitCount, digits)) {
+  if (SignificantDigitCount >= 1 && SignificantDigitCount <= detail::kMaxShortDigits) {
     // Inside the string's own buffer for short texts, one allocation of the
     // exact size for longer ones.
     char text[detail::kShortBuffer];
-    return std::string(text, detail::write_short_text(negative, digits, SignificantDigitCount, text));
+    const std::size_t length =
+        detail::format_short(state.Ten, negative, m, e, SignificantDigitCount, text);
+    if (length != 0) return std::string(text, length);
   }
   return detail::format_finite(state, negative, m, e, SignificantDigitCount);
 }
