@@ -29,9 +29,10 @@ server=$(dirname "$wine")/wineserver
 # one start in a thousand exits at once with status 1 and no output. Without
 # address randomisation the heap starts right after the loader, far below.
 # Where the personality call is refused, Wine runs as it is.
+arch=$(uname -m)
 loader=("$wine")
-if setarch "$(uname -m)" -R true 2>/dev/null; then
-  loader=(setarch "$(uname -m)" -R "$wine")
+if setarch "$arch" -R true 2>/dev/null; then
+  loader=(setarch "$arch" -R "$wine")
 fi
 mkdir -p "$(dirname "$WINEPREFIX")"
 (
