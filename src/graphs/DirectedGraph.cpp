@@ -1,13 +1,12 @@
 #include "qorvan/graphs/DirectedGraph.hpp"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
-#include "AdjacencyIndex.hpp"
+#include "rtl/internal/FindInt32.hpp"
 #include "SlotBlock.hpp"
 
 namespace qorvan::CycleFinder {
@@ -28,7 +27,7 @@ TDirectedGraph<T>::TDirectedGraph(std::unique_ptr<TVertexList> verts) {
   if (verts == nullptr) raise_out_of_range();
   const std::int32_t count = verts->Count();
   FAdjList.SetCapacity(count);
-  detail::TSlotBlock::AppendLists(FAdjList, count);
+  graphs_internal::TSlotBlock::AppendLists(FAdjList, count);
   FVertices = std::move(verts);
 }
 
@@ -38,12 +37,12 @@ TDirectedGraph<T>::TDirectedGraph(std::int32_t num) {
   // Room for all slots at once when there are more: one allocation instead
   // of a chain of growing copies.
   if (num > kSlotCapacity) FAdjList.SetCapacity(num);
-  detail::TSlotBlock::AppendLists(FAdjList, num);
+  graphs_internal::TSlotBlock::AppendLists(FAdjList, num);
 }
 
 template <typename T>
 TDirectedGraph<T>::~TDirectedGraph() {
-  detail::TSlotBlock::FreeLists(FAdjList);
+  graphs_internal::TSlotBlock::FreeLists(FAdjList);
 }
 
 template <typename T>
@@ -53,19 +52,11 @@ void TDirectedGraph<T>::AddEdge(std::int32_t start, std::int32_t dest) {
   if (start < FLowestId || dest < FLowestId) throw rtl::Exception(messages::AddEdgeOutOfRange);
   if (start == dest) return;
   TVertexIdList& list = *FAdjList[start];
+  // The plain scan of the start vertex's list, whatever has changed it
+  // since the last call; it reads that list only.
   const std::vector<std::int32_t>& items = list.Vector();
-  if (items.size() < detail::TAdjacencyIndex::kIndexFrom) {
-    // A list that was long once and has been cut through AdjList(): its set
-    // must not be trusted when the list grows long again.
-    if (FIndex != nullptr) FIndex->Forget(start);
-    if (std::find(items.begin(), items.end(), dest) != items.end()) return;
-    list.Add(dest);
-    return;
-  }
-  if (FIndex == nullptr) FIndex = std::make_unique<detail::TAdjacencyIndex>();
-  if (FIndex->Contains(start, items, dest)) return;
+  if (rtl_internal::find_int32(items.data(), items.size(), dest) != items.size()) return;
   list.Add(dest);
-  FIndex->Appended(start, items, dest);
 }
 
 template <typename T>

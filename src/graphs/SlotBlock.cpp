@@ -4,7 +4,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace qorvan::detail {
+namespace qorvan::graphs_internal {
 
 namespace {
 
@@ -79,4 +79,4 @@ void TSlotBlock::append_block(rtl::TObjectList<CycleFinder::TVertexIdList>& ALis
   }
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::graphs_internal

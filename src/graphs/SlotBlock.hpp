@@ -8,7 +8,7 @@
 
 #include "qorvan/graphs/DirectedGraph.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::graphs_internal {
 
 class TSlotBlock;
 
@@ -73,6 +73,6 @@ class TSlotBlock {
   std::atomic<std::size_t> FLive;
 };
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::graphs_internal
 
 #endif

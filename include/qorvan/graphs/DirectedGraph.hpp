@@ -9,10 +9,6 @@
 #include "qorvan/rtl/Object.hpp"
 #include "qorvan/rtl/ObjectList.hpp"
 
-namespace qorvan::detail {
-class TAdjacencyIndex;
-}  // namespace qorvan::detail
-
 namespace qorvan::CycleFinder {
 
 /// A list of vertex ids: adjacency lists, components and work lists.
@@ -40,6 +36,16 @@ class QORVAN_API TVertexIdList : public rtl::TList<std::int32_t> {
 /// be deleted on its own, and a block goes with its last slot.
 /// The library provides the instance TDirectedGraph<std::int32_t>.
 /// Not copyable. Errors leave the graph unchanged.
+///
+/// Threads: the graph takes no locks. Safe at the same time: any number of
+/// const operations; AddEdge and AddEdgeNoErr calls from any number of
+/// threads as long as no two of them, and no other access, touch the same
+/// start vertex's list (AddEdge reads and writes that list only, besides
+/// the slot count and LowestId). Not safe: AddVertex, or anything that
+/// replaces slots, alongside any other call; a list written (by AddEdge,
+/// AddEdgeNoErr or through AdjList()) while another call reads it, as
+/// InDegrees, DegreeMoreThan, the derived graphs and the component search
+/// read every list.
 template <typename T>
 class QORVAN_API TDirectedGraph : public rtl::TObject {
  public:
@@ -61,9 +67,10 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
 
   /// Adds start->dest. An id above MaxVertexId or below LowestId raises
   /// rtl::Exception "Add Edge out of range"; a self-loop or an edge already
-  /// present is ignored. The duplicate test is amortised O(1): short lists
-  /// are scanned, long ones (32+ targets) looked up in an index that follows
-  /// every change of the list's count, storage or end items (see AdjList).
+  /// present is ignored. The repeat test scans start's list as it is at the
+  /// call (4 to 16 targets per compare where the processor can), so it sees
+  /// every change made to the list in any way; O(out-degree of start), no
+  /// memory beyond the list.
   void AddEdge(std::int32_t start, std::int32_t dest);
   /// Appends dest to start's list with no test of dest: self-loops, repeats
   /// and targets outside the graph are stored. A start outside 0 to N-1
@@ -108,11 +115,9 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
   [[nodiscard]] std::unique_ptr<TDirectedGraph> Construct(const TVertexIdList& scc) const;
 
   /// The adjacency lists; item i lists the targets of vertex i. The lists
-  /// themselves may be read and changed; the set of slots only through the
-  /// graph's operations. AddEdge re-indexes a long list whose count, storage
-  /// or first or last item changed since its last AddEdge (or that was
-  /// short in between); changes that keep all four (an item overwritten in
-  /// the middle) are not seen by its duplicate test.
+  /// themselves may be read and changed in any way (AddEdge's repeat test
+  /// reads them as they are); the set of slots only through the graph's
+  /// operations.
   [[nodiscard]] const rtl::TObjectList<TVertexIdList>& AdjList() const noexcept {
     return FAdjList;
   }
@@ -128,8 +133,10 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
   rtl::TObjectList<TVertexIdList> FAdjList;
 
  private:
-  /// AddEdge's duplicate index of the long lists; made on first use.
-  std::unique_ptr<detail::TAdjacencyIndex> FIndex;
+  /// Unused, always null. It keeps the size and layout of the class from
+  /// when a pointer to a cache of AddEdge's lived here, so that code built
+  /// against that layout (derived classes, objects made by hosts) still fits.
+  [[maybe_unused]] void* FReserved = nullptr;
 };
 
 extern template class QORVAN_API TDirectedGraph<std::int32_t>;
