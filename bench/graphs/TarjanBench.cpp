@@ -1,6 +1,8 @@
 // Strongly connected components side by side with Boost.Graph's
 // strong_components on the same graphs, and graph construction (AddEdge with
-// its duplicate test) against Boost's add_edge, each at several sizes.
+// its repeat test) against Boost's add_edge, unchecked (a floor: it keeps
+// parallel edges) and after Boost's own edge(u, v) test (the same job), each
+// at several sizes.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -291,6 +293,26 @@ void BM_Build_Boost_add_edge(benchmark::State& state, Family AFamily) {
   state.counters["bytes_per_edge"] = static_cast<double>(bytes) / static_cast<double>(c.E.size());
 }
 
+// The same job as AddEdge on Boost: edge(u, v, g) looks for the edge in u's
+// out-edge list (a linear scan on vecS), add_edge only when it is absent.
+void BM_Build_Boost_checked(benchmark::State& state, Family AFamily) {
+  const Case& c = cached_case(AFamily, static_cast<std::int32_t>(state.range(0)));
+  const auto build_boost = [&c] {
+    auto b = std::make_unique<BoostGraph>(static_cast<std::size_t>(c.Vertices));
+    for (const auto& [from, to] : c.E) {
+      const auto u = static_cast<std::size_t>(from);
+      const auto v = static_cast<std::size_t>(to);
+      if (u != v && !boost::edge(u, v, *b).second) boost::add_edge(u, v, *b);
+    }
+    return b;
+  };
+  for (auto _ : state) {
+    auto b = build_boost();
+    benchmark::DoNotOptimize(b.get());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(c.E.size()));
+}
+
 // Workloads <Build|SCC>_<family>/<impl>/<vertices>, 10^4 to 10^6 vertices.
 void register_all() {
   const std::pair<Family, const char*> families[] = {
@@ -303,6 +325,7 @@ void register_all() {
     };
     sized(benchmark::RegisterBenchmark(("Build_" + f + "/qorvan").c_str(), BM_Build_Qorvan_AddEdge, family));
     sized(benchmark::RegisterBenchmark(("Build_" + f + "/boost").c_str(), BM_Build_Boost_add_edge, family));
+    sized(benchmark::RegisterBenchmark(("Build_" + f + "/boost_checked").c_str(), BM_Build_Boost_checked, family));
     sized(benchmark::RegisterBenchmark(("SCC_" + f + "/qorvan").c_str(), BM_Tarjan_Qorvan, family));
     sized(benchmark::RegisterBenchmark(("SCC_" + f + "/boost").c_str(), BM_Tarjan_Boost, family));
   }

@@ -192,8 +192,8 @@ TEST(DirectedGraph, MisuseWithoutVertexList) {
 
 }  // namespace
 
-// AddEdge's duplicate test against the plain linear scan, on long lists
-// (past the point where an index takes over) and short ones.
+// AddEdge's repeat test against the plain linear scan, on long lists (the
+// vector scans' main loops) and short ones.
 namespace {
 
 using graphs_reference::PlainGraph;
@@ -229,9 +229,9 @@ TEST(DirectedGraphDuplicates, RandomSequencesMatchPlainScan) {
   struct Case { std::uint32_t Seed; std::int32_t Verts, Starts, Pool, Edges; const char* Why; };
   const Case cases[] = {
       {1, 50, 50, 50, 4000, "dense: every list ends up full, most edges repeat"},
-      {2, 3000, 3, 3000, 20000, "three hubs with long lists, index grown several times"},
+      {2, 3000, 3, 3000, 20000, "three hubs with long lists of up to 3000 targets"},
       {3, 1000, 1000, 1000, 6000, "sparse: lists stay short and are scanned"},
-      {4, 200, 2, 40, 5000, "lists hover around the length where the index starts"},
+      {4, 200, 2, 40, 5000, "lists hover around 32 targets, where the widest scan starts"},
       {5, 2, 2, 2, 50, "two slots: only 0->1 and 1->0 exist"},
   };
   for (const Case& c : cases) {
@@ -342,7 +342,7 @@ TEST(DirectedGraphDuplicates, DerivedGraphsStartConsistent) {
   EXPECT_EQ(lists_of(g), before);
 }
 
-TEST(DirectedGraphDuplicates, AddVertexSlotsGetIndexedToo) {
+TEST(DirectedGraphDuplicates, AddVertexSlotsRejectRepeatsToo) {
   auto verts = std::make_unique<Graph::TVertexList>(Graph::TVertexList{0, 1});
   Graph g(std::move(verts));
   for (std::int32_t v = 0; v < 100; ++v) g.AddVertex(v);
@@ -356,11 +356,10 @@ TEST(DirectedGraphDuplicates, AddVertexSlotsGetIndexedToo) {
   EXPECT_EQ(lists_of(g), ref.Lists);
 }
 
-TEST(DirectedGraphDuplicates, ListCutShortThenRegrownIsReindexed) {
-  // The list is indexed at 32 targets (a repeat, nothing appended), cut to
-  // 20 through AdjList, and regrown by AddEdge to 32 targets with the same
-  // first and last target in the same storage: the old index, which still
-  // holds the cut targets, must not be trusted.
+TEST(DirectedGraphDuplicates, ListCutShortThenRegrownIsScannedAsItIs) {
+  // The list reaches 32 targets (a repeat, nothing appended), is cut to 20
+  // through AdjList, and regrown by AddEdge to 32 targets with the same
+  // first and last target in the same storage: the cut targets are gone.
   Graph g(200);
   for (std::int32_t v = 1; v <= 32; ++v) g.AddEdge(0, v);
   g.AddEdge(0, 5);
