@@ -115,7 +115,7 @@ TEST(FindInt32, EveryFormAgreesWithThePortableLoop) {
           ASSERT_EQ(form.Fn(items, n, value), ri::find_int32_portable(items, n, value));
           // Match positions: all of them for the short runs, a spread for
           // the long ones (each block's first and last, and neighbours).
-          for (std::size_t at = 0; at < n; at += (n <= 300 || at % 128 < 2 || at % 128 > 125) ? 1 : 61) {
+          for (std::size_t at = 0; at < n; at += (n <= 300 || at % 128 < 2 || at % 128 > 125) ? 1U : 61U) {
             const std::int32_t kept = items[at];
             items[at] = value;
             ASSERT_EQ(form.Fn(items, n, value), at) << where << " at=" << at;
