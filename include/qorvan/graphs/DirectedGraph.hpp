@@ -37,15 +37,14 @@ class QORVAN_API TVertexIdList : public rtl::TList<std::int32_t> {
 /// The library provides the instance TDirectedGraph<std::int32_t>.
 /// Not copyable. Errors leave the graph unchanged.
 ///
-/// Threads: the graph takes no locks. Safe at the same time: any number of
-/// const operations; AddEdge and AddEdgeNoErr calls from any number of
-/// threads as long as no two of them, and no other access, touch the same
-/// start vertex's list (AddEdge reads and writes that list only, besides
-/// the slot count and LowestId). Not safe: AddVertex, or anything that
-/// replaces slots, alongside any other call; a list written (by AddEdge,
-/// AddEdgeNoErr or through AdjList()) while another call reads it, as
-/// InDegrees, DegreeMoreThan, the derived graphs and the component search
-/// read every list.
+/// Threads: the graph takes no locks. Safe at the same time: const
+/// operations alongside one another; AddEdge and AddEdgeNoErr on distinct
+/// start vertices from any number of threads (each reads the slot count,
+/// LowestId and its start's list, and writes that list only). Not safe: two
+/// calls on the same start vertex, or one while another thread reads or
+/// writes that list (the const operations and the component search read
+/// every list); AddVertex, or a derived class changing the slots, alongside
+/// any other call.
 template <typename T>
 class QORVAN_API TDirectedGraph : public rtl::TObject {
  public:
