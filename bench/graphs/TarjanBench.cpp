@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "qorvan/CycleFinder.hpp"
+#include "rtl/internal/FindInt32.hpp"
 
 namespace {
 
@@ -313,6 +314,47 @@ void BM_Build_Boost_checked(benchmark::State& state, Family AFamily) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(c.E.size()));
 }
 
+// One hub's list built as AddEdge builds it, by each form of the repeat
+// scan: 5,000 distinct targets, each scanned for and appended. The AVX2 and
+// SSE2 rows show what processors without the wider forms get.
+void BM_HubList_Scan(benchmark::State& state, qorvan::rtl_internal::FindInt32Fn AFind, bool ARuns) {
+  if (!ARuns) {
+    state.SkipWithError("this processor lacks the form");
+    return;
+  }
+  std::vector<std::int32_t> targets(5000);
+  std::mt19937 rng(3);
+  for (auto& t : targets) t = static_cast<std::int32_t>(rng() % 1000000U);
+  std::vector<std::int32_t> list;
+  for (auto _ : state) {
+    list.clear();
+    list.shrink_to_fit();
+    for (const std::int32_t t : targets) {
+      if (AFind(list.data(), list.size(), t) == list.size()) list.push_back(t);
+    }
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(targets.size()));
+}
+
+void register_scans() {
+  namespace ri = qorvan::rtl_internal;
+  const auto add = [](const char* AName, ri::FindInt32Fn AFind, bool ARuns) {
+    benchmark::RegisterBenchmark(AName, BM_HubList_Scan, AFind, ARuns)->Unit(benchmark::kMicrosecond);
+  };
+  add("HubList/portable", &ri::find_int32_portable, true);
+#if defined(QORVAN_FIND_INT32_SSE2)
+  add("HubList/sse2", &ri::find_int32_sse2, true);
+#endif
+#if defined(QORVAN_FIND_INT32_AVX2)
+  add("HubList/avx2", &ri::find_int32_avx2, ri::find_int32_has_avx2());
+#endif
+#if defined(QORVAN_FIND_INT32_AVX512)
+  add("HubList/avx512", &ri::find_int32_avx512, ri::find_int32_has_avx512());
+#endif
+  add("HubList/find_int32", &ri::find_int32, true);
+}
+
 // Workloads <Build|SCC>_<family>/<impl>/<vertices>, 10^4 to 10^6 vertices.
 void register_all() {
   const std::pair<Family, const char*> families[] = {
@@ -338,6 +380,7 @@ BENCHMARK(BM_HubRescan_Qorvan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   register_all();
+  register_scans();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
