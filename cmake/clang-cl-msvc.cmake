@@ -24,9 +24,16 @@ set(_qorvan_msvc_includes
   ${CMAKE_CURRENT_LIST_DIR}/msvc-shim/crt
   /usr/include/wine/wine/msvcrt
   /usr/include/wine/wine/windows)
-set(_qorvan_msvc_flags "--target=x86_64-pc-windows-msvc -fms-compatibility-version=19.30 -D_LIBCPP_NO_VCRUNTIME")
+# WINE_UNICODE_NATIVE: WCHAR is wchar_t, 16 bits in MSVC mode, as in MSVC.
+set(_qorvan_msvc_flags "--target=x86_64-pc-windows-msvc -fms-compatibility-version=19.30 -D_LIBCPP_NO_VCRUNTIME -DWINE_UNICODE_NATIVE")
 foreach(_dir ${_qorvan_msvc_includes})
   string(APPEND _qorvan_msvc_flags " /imsvc ${_dir}")
 endforeach()
 set(CMAKE_C_FLAGS_INIT "${_qorvan_msvc_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${_qorvan_msvc_flags}")
+# QORVAN_MSVC_PRELUDE: a header forced in front of every source of a
+# Release build (the second pass of scripts/msvc-check.sh); not in the flags
+# CMake identifies the compiler with, which must still see clang-cl.
+if(QORVAN_MSVC_PRELUDE)
+  set(CMAKE_CXX_FLAGS_RELEASE_INIT "/O2 /Ob2 /DNDEBUG /FI${QORVAN_MSVC_PRELUDE}")
+endif()
