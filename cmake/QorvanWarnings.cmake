@@ -10,7 +10,10 @@ endif()
 # Strict warnings for the project's own targets.
 function(qorvan_warnings target)
   if(QORVAN_MSVC_FRONTEND)
-    target_compile_options(${target} PRIVATE /W4)
+    # C4251/C4275 (a member or base of an exported class is a standard
+    # library type without dllexport) are by design: the DLL and its hosts
+    # share one C++ runtime DLL, as the MinGW build does.
+    target_compile_options(${target} PRIVATE /W4 /wd4251 /wd4275)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       # clang-cl's /W4 is -Wall -Wextra; the rest of the GCC-style set.
       target_compile_options(${target} PRIVATE
