@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test. The CTest suites: the normal build, the address+undefined and
-# the thread sanitizer builds (QORVAN_PRESETS, default "default asan tsan"),
+# the thread sanitizer builds (QORVAN_PRESETS, default "default asan tsan";
+# "" skips them),
 # then the platforms (QORVAN_PLATFORMS, default "libcxx windows arm64 msvc";
 # "" skips them): Clang with libc++, the Windows DLL run under Wine, the
 # ARM64 cross build run under qemu-aarch64, and the MSVC-mode check (compiled
