@@ -46,7 +46,7 @@ class QORVAN_API TVertexIdList : public rtl::TList<std::int32_t> {
 /// every list); AddVertex, or a derived class changing the slots, alongside
 /// any other call.
 template <typename T>
-class QORVAN_API TDirectedGraph : public rtl::TObject {
+class QORVAN_CLASS_TEMPLATE_API TDirectedGraph : public rtl::TObject {
  public:
   /// The vertex values: item i is the value of slot i.
   class TVertexList : public rtl::TList<T> {
@@ -138,7 +138,7 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
   [[maybe_unused]] void* FReserved = nullptr;
 };
 
-extern template class QORVAN_API TDirectedGraph<std::int32_t>;
+extern template class QORVAN_EXTERN_TEMPLATE_API TDirectedGraph<std::int32_t>;
 
 }  // namespace qorvan::CycleFinder
 
