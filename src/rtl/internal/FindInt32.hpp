@@ -19,11 +19,22 @@
 #include <emmintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 // MSVC compiles AVX2 intrinsics in any function; whether they may run is
-// asked with cpuid and xgetbv.
+// asked with cpuid and xgetbv. A compiler in MSVC's dialect that checks
+// target features per function (Clang with its own macros hidden) gets the
+// attributes it needs.
 #include <immintrin.h>
 #include <intrin.h>
 #define QORVAN_FIND_INT32_AVX2 1
+#if defined(__has_attribute)
+#if __has_attribute(target)
+#define QORVAN_FIND_INT32_TARGET_AVX2 __attribute__((target("avx2")))
+#define QORVAN_FIND_INT32_TARGET_XSAVE __attribute__((target("xsave")))
+#endif
+#endif
+#if !defined(QORVAN_FIND_INT32_TARGET_AVX2)
 #define QORVAN_FIND_INT32_TARGET_AVX2
+#define QORVAN_FIND_INT32_TARGET_XSAVE
+#endif
 #elif !defined(_MSC_VER) && (defined(__GNUC__) || defined(__clang__)) && \
     (!defined(__MINGW32__) || defined(__clang__) || defined(__OPTIMIZE__))
 // GCC and Clang compile the wider forms for their own target only
@@ -192,9 +203,9 @@ QORVAN_FIND_INT32_TARGET_AVX512 inline std::size_t find_int32_avx512(const std::
 
 #endif
 
-/// Whether find_int32_avx2 may run here.
-inline bool find_int32_has_avx2() noexcept {
 #if defined(QORVAN_FIND_INT32_AVX2) && defined(_MSC_VER) && !defined(__clang__)
+/// Whether find_int32_avx2 may run here.
+QORVAN_FIND_INT32_TARGET_XSAVE inline bool find_int32_has_avx2() noexcept {
   int regs[4] = {0, 0, 0, 0};
   __cpuid(regs, 0);
   if (regs[0] < 7) return false;
@@ -207,13 +218,18 @@ inline bool find_int32_has_avx2() noexcept {
   __cpuidex(regs, 7, 0);
   constexpr int kAvx2 = 1 << 5;
   return (regs[1] & kAvx2) != 0;
-#elif defined(QORVAN_FIND_INT32_AVX2)
+}
+#else
+/// Whether find_int32_avx2 may run here.
+inline bool find_int32_has_avx2() noexcept {
+#if defined(QORVAN_FIND_INT32_AVX2)
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 #else
   return false;
 #endif
 }
+#endif
 
 /// Whether find_int32_avx512 may run here.
 inline bool find_int32_has_avx512() noexcept {
