@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every test: the normal build, the address+undefined sanitizer build and the
-# thread sanitizer build, each run with CTest, then the same suite built with
+# Every test: the normal build, the address+undefined sanitizer build, the
+# thread sanitizer build and the portable-kernel build, each run with CTest, then the same suite built with
 # Clang and libc++ and as a Windows DLL run under Wine, then the benchmark
 # build, then every fuzz target for a few seconds. QORVAN_PRESETS="default asan"
 # narrows the builds; QORVAN_PLATFORMS="libcxx" narrows the platform builds
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-presets=${QORVAN_PRESETS:-default asan tsan}
+presets=${QORVAN_PRESETS:-default asan tsan portable}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

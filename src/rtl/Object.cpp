@@ -8,7 +8,7 @@
 
 #include "rtl/internal/ClassName.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::rtl_internal {
 
 std::string unqualified_class_name(const std::type_info& AInfo) {
   const char* const mangled = AInfo.name();
@@ -32,12 +32,12 @@ std::string unqualified_class_name(const std::type_info& AInfo) {
   return name.substr(start);
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::rtl_internal
 
 namespace qorvan::rtl {
 
 TObject::~TObject() = default;
 
-std::string TObject::ClassName() const { return detail::unqualified_class_name(typeid(*this)); }
+std::string TObject::ClassName() const { return rtl_internal::unqualified_class_name(typeid(*this)); }
 
 }  // namespace qorvan::rtl

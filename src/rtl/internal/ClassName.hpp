@@ -4,13 +4,13 @@
 #include <string>
 #include <typeinfo>
 
-namespace qorvan::detail {
+namespace qorvan::rtl_internal {
 
 /// The unqualified name of a class ("TSBTree", not
 /// "qorvan::TreeAlgorithm::TSBTree"): the demangled name after the last
 /// "::" outside template arguments.
 std::string unqualified_class_name(const std::type_info& AInfo);
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::rtl_internal
 
 #endif
