@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "knapsack/KnapsackKernels.hpp"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Math.hpp"
 #include "qorvan/rtl/Wrap.hpp"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Math.hpp"
 #include "qorvan/rtl/Wrap.hpp"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "trees/SBTreeOps.hpp"
