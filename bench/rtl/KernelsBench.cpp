@@ -20,10 +20,12 @@ namespace {
 
 namespace ri = qorvan::rtl_internal;
 
-// --- SelectStep: a branch-free lower bound over 1,000,000 sorted items, the
-// probe sequence of the lists' searches, one step kernel or the other.
+// --- SelectStep: a branch-free lower bound over 100,000 sorted items (a
+// list that fits the nearer caches, which the lists search without
+// prefetching), the probe sequence of the lists' searches, one step kernel
+// or the other.
 
-constexpr std::int32_t kSearchItems = 1000000;
+constexpr std::int32_t kSearchItems = 100000;
 constexpr std::size_t kSearchQueries = 1000000;
 
 struct Platform {
@@ -120,7 +122,9 @@ std::uint64_t rows_with(std::vector<std::int32_t>& ARow, const std::vector<std::
     // Blocks from the top down, so lower cells still hold the previous row;
     // the lowest block taken lies wholly at or above the weight.
     const std::size_t first = (AW[i] + 63) / 64;
-    for (std::size_t b = kRowCells / 64; b-- > first;) bits ^= Block(ARow.data(), 64 * b, AW[i], AV[i]);
+    for (std::size_t b = kRowCells / 64; b-- > first;) {
+      bits ^= Block(ARow.data(), 64 * b, AW[i], AV[i]);
+    }
   }
   return bits;
 }
@@ -251,8 +255,9 @@ void register_all() {
   RegisterBenchmark("MaxPlusBlock/platform", max_plus_block_bench<ri::max_plus_block>)->Unit(ms);
   RegisterBenchmark("MaxPlusBlock/portable", max_plus_block_bench<ri::max_plus_block_portable>)
       ->Unit(ms);
-  RegisterBenchmark("WideMul/platform", wide_mul_bench<mul_platform>)->Unit(benchmark::kMicrosecond);
-  RegisterBenchmark("WideMul/portable", wide_mul_bench<mul_portable>)->Unit(benchmark::kMicrosecond);
+  const auto us = benchmark::kMicrosecond;
+  RegisterBenchmark("WideMul/platform", wide_mul_bench<mul_platform>)->Unit(us);
+  RegisterBenchmark("WideMul/portable", wide_mul_bench<mul_portable>)->Unit(us);
   RegisterBenchmark("Prefetch/platform", prefetch_bench<prefetch_platform>)->Unit(ms);
   RegisterBenchmark("Prefetch/portable", prefetch_bench<prefetch_portable>)->Unit(ms);
 }

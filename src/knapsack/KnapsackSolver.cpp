@@ -262,8 +262,8 @@ double TKnapsackSolver::SolveKnapsackExhaustive(const DoubleList& W, const Doubl
   }
   if (n > 0 && V.Count() < n) throw rtl::EArgumentOutOfRangeException();
   reserve_flags(Xout, n);
-  const auto best = knapsack_internal::knapsack_exhaustive_double(W.Vector().data(), V.Vector().data(), n,
-                                                       Wmax, kDoubleSentinel);
+  const auto best = knapsack_internal::knapsack_exhaustive_double(
+      W.Vector().data(), V.Vector().data(), n, Wmax, kDoubleSentinel);
   if (best.Found) write_mask(best.Mask, n, Xout);
   return best.Best;
 }

@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "lists/SortedSearch.hpp"
-#include "rtl/internal/ExactType.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
+#include "rtl/internal/ExactType.hpp"
 
 namespace qorvan::Container {
 
@@ -35,8 +35,8 @@ std::int32_t TListExt<T>::FirstEqualLarger(T AValue, std::int32_t Start) const {
   if (is_concrete(*this)) {
     return lists_internal::first_past_branchless<false>(this->Vector(), Start, AValue);
   }
-  return lists_internal::first_satisfying(this->Vector(), Start,
-                                  [this, AValue](T AItem) { return EqualLarger(AItem, AValue); });
+  return lists_internal::first_satisfying(
+      this->Vector(), Start, [this, AValue](T AItem) { return EqualLarger(AItem, AValue); });
 }
 
 template <typename T>
@@ -44,8 +44,8 @@ std::int32_t TListExt<T>::FirstLarger(T AValue, std::int32_t Start) const {
   if (is_concrete(*this)) {
     return lists_internal::first_past_branchless<true>(this->Vector(), Start, AValue);
   }
-  return lists_internal::first_satisfying(this->Vector(), Start,
-                                  [this, AValue](T AItem) { return Larger(AItem, AValue); });
+  return lists_internal::first_satisfying(
+      this->Vector(), Start, [this, AValue](T AItem) { return Larger(AItem, AValue); });
 }
 
 template <typename T>

@@ -90,7 +90,8 @@ template <bool AStrict, typename T>
     lo = mid + 1;
     const std::int32_t probe = mid;
     mid = lo + ((n - 1) >> 1);
-    rtl_internal::select_step<AStrict>(data[probe], AValue, lo, lo_true, n, size_true, mid, mid_true);
+    rtl_internal::select_step<AStrict>(data[probe], AValue, lo, lo_true, n, size_true, mid,
+                                       mid_true);
   };
   // A range that fits the nearer caches is searched without prefetching,
   // which there costs more than it saves. A larger one misses the caches on

@@ -12,6 +12,10 @@ namespace qorvan::KMPMatch {
 
 namespace {
 
+using matching_internal::kmp_angle_tolerance;
+using matching_internal::kmp_bul_passes;
+using matching_internal::kmp_within;
+
 using Elements = std::span<const TKMPInterface* const>;
 
 // Whether the pattern as tried (AQuery, receivers in order) matches the
@@ -87,11 +91,11 @@ std::vector<TSequenceMatch> TSequenceMatcher::FindAll(Elements Pattern, Elements
     query.reserve(Pattern.size());
     for (const TKMPInterface* item : Pattern) {
       const auto* p = static_cast<const TKMPTuple2*>(item);
-      query.push_back({p->Len, p->Ang, matching_internal::kmp_angle_tolerance(p->Len, Err)});
+      query.push_back({p->Len, p->Ang, kmp_angle_tolerance(p->Len, Err)});
     }
     return scan(query, n, Options, [Text, Err](const receiver2& AP, std::size_t AK) {
       const auto* t = static_cast<const TKMPTuple2*>(Text[AK]);
-      return matching_internal::kmp_within(AP.Len, t->Len, Err) && matching_internal::kmp_within(AP.Ang, t->Ang, AP.AngTol);
+      return kmp_within(AP.Len, t->Len, Err) && kmp_within(AP.Ang, t->Ang, AP.AngTol);
     });
   }
   if (all_exactly<TKMPTuple3>(Pattern) && all_exactly<TKMPTuple3>(Text)) {
@@ -99,12 +103,12 @@ std::vector<TSequenceMatch> TSequenceMatcher::FindAll(Elements Pattern, Elements
     query.reserve(Pattern.size());
     for (const TKMPInterface* item : Pattern) {
       const auto* p = static_cast<const TKMPTuple3*>(item);
-      query.push_back({p->Len, p->Ang, matching_internal::kmp_angle_tolerance(p->Len, Err), p->Bul});
+      query.push_back({p->Len, p->Ang, kmp_angle_tolerance(p->Len, Err), p->Bul});
     }
     return scan(query, n, Options, [Text, Err](const receiver3& AP, std::size_t AK) {
       const auto* t = static_cast<const TKMPTuple3*>(Text[AK]);
-      return matching_internal::kmp_within(AP.Len, t->Len, Err) &&
-             matching_internal::kmp_within(AP.Ang, t->Ang, AP.AngTol) && matching_internal::kmp_bul_passes(AP.Bul, t->Bul);
+      return kmp_within(AP.Len, t->Len, Err) &&
+             kmp_within(AP.Ang, t->Ang, AP.AngTol) && kmp_bul_passes(AP.Bul, t->Bul);
     });
   }
   const std::vector<const TKMPInterface*> query(Pattern.begin(), Pattern.end());

@@ -365,11 +365,11 @@ std::string format_integer(const TVarRec& AArg, const TDirective& ADir, std::str
     invalid_format(AFormat);
   }
   const bool negative = ADir.Type == 'D' && value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   std::string digits = ADir.Type == 'X'   ? digits_of(bits, 16)
                        : ADir.Type == 'U' ? digits_of(bits, 10)
-                                          : digits_of(negative ? 0 - static_cast<std::uint64_t>(value)
-                                                               : static_cast<std::uint64_t>(value),
-                                                      10);
+                                          : digits_of(magnitude, 10);
   if (ADir.Precision > static_cast<std::int64_t>(digits.size())) {
     digits.insert(0, static_cast<std::size_t>(ADir.Precision) - digits.size(), '0');
   }

@@ -38,6 +38,8 @@ namespace qorvan::rtl {
 
 TObject::~TObject() = default;
 
-std::string TObject::ClassName() const { return rtl_internal::unqualified_class_name(typeid(*this)); }
+std::string TObject::ClassName() const {
+  return rtl_internal::unqualified_class_name(typeid(*this));
+}
 
 }  // namespace qorvan::rtl

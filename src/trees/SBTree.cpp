@@ -68,7 +68,8 @@ void TSBTree::DestroyAll(bool FreeContent) {
   // doing what their DestroyAll would (an int-key node frees its content
   // before its subtrees); any other class gets its own DestroyAll.
   const auto own_class = [](const TSBTree* ANode) {
-    return trees_internal::is_exactly<TSBTree>(ANode) || trees_internal::is_exactly<TSBTreeIntKey>(ANode);
+    return trees_internal::is_exactly<TSBTree>(ANode) ||
+           trees_internal::is_exactly<TSBTreeIntKey>(ANode);
   };
   const auto free_content = [FreeContent](TSBTree* ANode) {
     if (!FreeContent || !trees_internal::is_exactly<TSBTreeIntKey>(ANode)) return;

@@ -122,7 +122,10 @@ void TSBTreeFloatKey::DestroyAll(bool FreeContent) {
     ANode->FContent = nullptr;
   };
   Ops::destroy_below(
-      this, [](const TSBTreeFloatKey* ANode) { return trees_internal::is_exactly<TSBTreeFloatKey>(ANode); },
+      this,
+      [](const TSBTreeFloatKey* ANode) {
+        return trees_internal::is_exactly<TSBTreeFloatKey>(ANode);
+      },
       [](TSBTreeFloatKey*) {}, free_content,
       [FreeContent](TSBTreeFloatKey* ANode) { ANode->DestroyAll(FreeContent); });
   free_content(this);

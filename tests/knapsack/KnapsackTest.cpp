@@ -489,7 +489,7 @@ TEST(Knapsack01, RowKernelsMatchThePlainStep) {
         std::vector<std::uint64_t> portable_bits(words, ~std::uint64_t{0});
         qorvan::knapsack_internal::knapsack01_row(fast.data(), cols, w, value, fast_bits.data());
         qorvan::knapsack_internal::knapsack01_row_portable(portable.data(), cols, w, value,
-                                                portable_bits.data());
+                                                           portable_bits.data());
         EXPECT_EQ(fast, want);
         EXPECT_EQ(fast_bits, want_bits);
         EXPECT_EQ(portable, want);
@@ -1010,8 +1010,9 @@ TEST(SolveInfiniteKnapsack, OracleAgainstBruteForce) {
 TEST(KnapsackTables, SizesAreComputedIn64Bits) {
   EXPECT_EQ(qorvan::knapsack_internal::knapsack_table_cells(3, std::int64_t{1} << 31),
             std::size_t{3} << 31);
-  EXPECT_THROW((void)qorvan::knapsack_internal::knapsack_table_cells(2147483647, std::int64_t{1} << 31),
-               std::bad_alloc);
+  EXPECT_THROW(
+      (void)qorvan::knapsack_internal::knapsack_table_cells(2147483647, std::int64_t{1} << 31),
+      std::bad_alloc);
 }
 
 TEST(KnapsackTables, TableBeyondMemoryIsABadAllocBeforeAnythingIsWritten) {
