@@ -203,7 +203,9 @@ void wide_mul_bench(benchmark::State& state) {
 }
 
 // --- Prefetch: 1,000,000 random reads from 64 MiB, each hinted 16 reads
-// ahead.
+// ahead. Each read's address depends on the value read before it (as a
+// search's next probe does), so without the hint the misses wait in turn;
+// the two candidate words share a cache line.
 
 constexpr std::size_t kTableWords = std::size_t{8} << 20;
 constexpr std::size_t kReads = 1000000;
@@ -232,9 +234,11 @@ void prefetch_bench(benchmark::State& state) {
   const GatherData& d = gather_data();
   for (auto _ : state) {
     std::uint64_t sum = 0;
+    std::uint64_t last = 0;
     for (std::size_t i = 0; i < kReads; ++i) {
       Hint(d.Table.data() + d.Index[i + kAhead]);
-      sum += d.Table[d.Index[i]];
+      last = d.Table[d.Index[i] ^ (last & 1)];
+      sum += last;
     }
     benchmark::DoNotOptimize(sum);
   }
