@@ -12,10 +12,6 @@ namespace qorvan::rtl_internal {
 /// "::" outside template arguments.
 std::string unqualified_class_name(const std::type_info& AInfo);
 
-}  // namespace qorvan::rtl_internal
-
-namespace qorvan::rtl_internal {
-
 /// AName after its last "::" outside template arguments:
 /// "a::b::TFoo<a::TBar>" gives "TFoo<a::TBar>".
 std::string after_last_scope(std::string_view AName);
