@@ -147,6 +147,17 @@ TEST(FindInt32, RunsThatEndTheirAllocation) {
   }
 }
 
+TEST(FindInt32, PlatformFormsFollowTheBuild) {
+#if defined(QORVAN_PORTABLE_KERNELS)
+  EXPECT_FALSE(ri::kFindInt32Platform);
+  EXPECT_EQ(ri::find_int32_widest(), &ri::find_int32_portable);
+#elif defined(__x86_64__) || defined(_M_X64)
+  EXPECT_TRUE(ri::kFindInt32Platform);
+#else
+  EXPECT_FALSE(ri::kFindInt32Platform) << "only x86 has platform forms";
+#endif
+}
+
 TEST(FindInt32, EmptyRunAndNullPointer) {
   for (const Form& form : forms()) {
     if (!form.Runs) continue;

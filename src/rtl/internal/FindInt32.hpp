@@ -65,6 +65,13 @@ inline std::size_t find_int32_portable(const std::int32_t* AItems, std::size_t A
   return ACount;
 }
 
+/// Whether a platform form is compiled (SSE2 and up).
+#if defined(QORVAN_FIND_INT32_SSE2)
+inline constexpr bool kFindInt32Platform = true;
+#else
+inline constexpr bool kFindInt32Platform = false;
+#endif
+
 /// The signature every form of find_int32 shares.
 using FindInt32Fn = std::size_t (*)(const std::int32_t*, std::size_t, std::int32_t) noexcept;
 
