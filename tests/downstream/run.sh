@@ -27,7 +27,7 @@ if [ -n "$toolchain" ]; then
   (cd "$work/unpacked" && cmake -E tar xf "$zip")
   prefix=$(ls -d "$work"/unpacked/*/)
   prefix=${prefix%/}
-  for f in bin/qorvan.dll bin/tavrin.dll bin/libstdc++-6.dll lib/libqorvan.dll.a \
+  for f in bin/qorvan.dll bin/tavrin.dll bin/libstdc++-6.dll lib/libqorvan.dll.a LICENSE \
            lib/libtavrin.dll.a include/qorvan/CADUtils.hpp include/qorvan/export.h \
            lib/cmake/qorvan/qorvanConfig.cmake lib/cmake/qorvan/qorvanTargets.cmake; do
     [ -f "$prefix/$f" ] || { echo "FAILED: $f missing from $(basename "$zip")"; exit 1; }
