@@ -45,6 +45,10 @@ fi
 unset LD_LIBRARY_PATH
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 [ -f "$work/prefix/share/doc/qorvan/LICENSE" ] || { echo "FAILED: LICENSE not installed"; exit 1; }
+for lib in qorvan tavrin; do
+  runpath=$(readelf -d "$work/prefix/lib/lib$lib.so.1" | sed -n 's/.*Library runpath: \[\(.*\)\]/\1/p')
+  [ "$runpath" = '$ORIGIN' ] || { echo "FAILED: installed lib$lib has run path '$runpath'"; exit 1; }
+done
 cmake -S "$here/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$cxxflags" >/dev/null
