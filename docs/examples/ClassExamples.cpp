@@ -141,6 +141,16 @@ TEST_F(ClassExamples, TTarjanComponents) {
   EXPECT_EQ(size, 3);
 }
 
+TEST_F(ClassExamples, TKMPTuple2) {
+  //! [TKMPTuple2]
+  TKMPTuple2 segment(10.0, 0.5);                          // length 10, angle 0.5 rad
+  bool near = segment.Equals(TKMPTuple2(10.05, 0.5), 0.1);  // true: lengths within 0.1
+  bool far = segment.Equals(TKMPTuple2(10.5, 0.5), 0.1);    // false
+  //! [TKMPTuple2]
+  EXPECT_TRUE(near);
+  EXPECT_FALSE(far);
+}
+
 TEST_F(ClassExamples, TSequenceMatcher) {
   //! [TSequenceMatcher]
   TKMPTuple2 s1(1.0, 0.0), s2(2.0, 1.5), s3(1.0, 3.0);
