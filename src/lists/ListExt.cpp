@@ -58,8 +58,8 @@ bool TListExt<T>::Larger(T /*AItem*/, T /*AValue*/) const {
   throw rtl::EAbstractError();
 }
 
-template class TListExt<std::int32_t>;
-template class TListExt<double>;
+template class QORVAN_TEMPLATE_INSTANCE_API TListExt<std::int32_t>;
+template class QORVAN_TEMPLATE_INSTANCE_API TListExt<double>;
 
 TIntListExt::~TIntListExt() = default;
 

@@ -9,7 +9,9 @@
 # CPack .zip archive, unpacked: the project is cross-built against it with
 # find_package(qorvan) and run beside the archive's DLLs. pkg-config is used
 # for native builds only. QORVAN_DOWNSTREAM_CXX and QORVAN_DOWNSTREAM_CXX_FLAGS
-# select the compiler of a native build (e.g. clang++ -stdlib=libc++).
+# select the compiler of a native build (e.g. clang++ -stdlib=libc++), and
+# QORVAN_DOWNSTREAM_RUNNER what runs its programs (an emulator, for another
+# Linux such as ARM64).
 set -euo pipefail
 build=$1
 work=$2
@@ -18,6 +20,7 @@ toolchain=${QORVAN_DOWNSTREAM_TOOLCHAIN:-}
 emulator=${QORVAN_DOWNSTREAM_EMULATOR:-}
 cxx=${QORVAN_DOWNSTREAM_CXX:-c++}
 cxxflags=${QORVAN_DOWNSTREAM_CXX_FLAGS:-}
+runner=${QORVAN_DOWNSTREAM_RUNNER:-}
 rm -rf "$work"
 mkdir -p "$work"
 if [ -n "$toolchain" ]; then
@@ -55,7 +58,8 @@ cmake -S "$here/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
 cmake --build "$work/build" >/dev/null
 # The program's run path names the prefix's lib/ for libqorvan only;
 # libqorvan finds libtavrin through its own run path, $ORIGIN.
-"$work/build/downstream"
+# shellcheck disable=SC2086
+$runner "$work/build/downstream"
 if command -v pkg-config >/dev/null; then
   # The prefix moved elsewhere still works: the .pc file and the run path
   # of the libraries are relative to where they lie.
@@ -68,5 +72,6 @@ if command -v pkg-config >/dev/null; then
   # shellcheck disable=SC2086
   "$cxx" -std=c++20 $cxxflags "$here/project/main.cpp" $flags \
     -Wl,-rpath,"$work/moved/lib" -o "$work/downstream-pc"
-  "$work/downstream-pc"
+  # shellcheck disable=SC2086
+  $runner "$work/downstream-pc"
 fi
