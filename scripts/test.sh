@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test. The CTest suites: the normal build, the address+undefined and
-# the thread sanitizer builds (QORVAN_PRESETS, default "default asan tsan";
-# "" skips them),
+# the thread sanitizer builds and the portable-kernel build (QORVAN_PRESETS,
+# default "default asan tsan portable"; "" skips them),
 # then the platforms (QORVAN_PLATFORMS, default "libcxx windows arm64 msvc";
 # "" skips them): Clang with libc++, the Windows DLL run under Wine, the
 # ARM64 cross build run under qemu-aarch64, and the MSVC-mode check (compiled
@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/jobs.sh
-presets=${QORVAN_PRESETS-default asan tsan}
+presets=${QORVAN_PRESETS-default asan tsan portable}
 platforms=${QORVAN_PLATFORMS-libcxx windows arm64 msvc}
 fuzz_seconds=${QORVAN_FUZZ_SECONDS:-10}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

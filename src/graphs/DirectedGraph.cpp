@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "AdjacencyIndex.hpp"

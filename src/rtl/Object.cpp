@@ -52,29 +52,27 @@ std::string without_msvc_type_keywords(std::string_view AName) {
   return out;
 }
 
-}  // namespace qorvan::rtl_internal
-
-namespace qorvan::detail {
-
 std::string unqualified_class_name(const std::type_info& AInfo) {
 #if defined(_MSC_VER)
   // The MSVC runtime's name() is already readable ("class a::b::TFoo").
-  return rtl_internal::after_last_scope(rtl_internal::without_msvc_type_keywords(AInfo.name()));
+  return after_last_scope(without_msvc_type_keywords(AInfo.name()));
 #else
   const char* const mangled = AInfo.name();
   int status = 0;
   const std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-  return rtl_internal::after_last_scope((status == 0 && demangled) ? demangled.get() : mangled);
+  return after_last_scope((status == 0 && demangled) ? demangled.get() : mangled);
 #endif
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::rtl_internal
 
 namespace qorvan::rtl {
 
 TObject::~TObject() = default;
 
-std::string TObject::ClassName() const { return detail::unqualified_class_name(typeid(*this)); }
+std::string TObject::ClassName() const {
+  return rtl_internal::unqualified_class_name(typeid(*this));
+}
 
 }  // namespace qorvan::rtl

@@ -5,16 +5,12 @@
 #include <string_view>
 #include <typeinfo>
 
-namespace qorvan::detail {
+namespace qorvan::rtl_internal {
 
 /// The unqualified name of a class ("TSBTree", not
 /// "qorvan::TreeAlgorithm::TSBTree"): the demangled name after the last
 /// "::" outside template arguments.
 std::string unqualified_class_name(const std::type_info& AInfo);
-
-}  // namespace qorvan::detail
-
-namespace qorvan::rtl_internal {
 
 /// AName after its last "::" outside template arguments:
 /// "a::b::TFoo<a::TBar>" gives "TFoo<a::TBar>".
