@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "knapsack/KnapsackKernels.hpp"
@@ -32,8 +33,16 @@ void require_non_negative(const IntList& W) {
   }
 }
 
+// Room for ACount entries in Xout, so that writing them later cannot fail;
+// the content is not changed.
+void reserve_counts(IntList& AXout, std::int32_t ACount) {
+  if (AXout.Capacity() < ACount) AXout.SetCapacity(ACount);
+}
+
 // Replaces the content of AXout with the n flags of AMask (bit b = item n-1-b).
+// The room is made first, so a failed allocation leaves AXout as it was.
 void write_mask(std::uint64_t AMask, std::int32_t ACount, IntList& AXout) {
+  reserve_counts(AXout, ACount);
   AXout.Clear();
   AXout.SetCount(ACount);
   for (std::int32_t b = 0; b < ACount; ++b) {
@@ -41,7 +50,9 @@ void write_mask(std::uint64_t AMask, std::int32_t ACount, IntList& AXout) {
   }
 }
 
+// As write_mask, with the values themselves.
 void write_values(const std::vector<std::int32_t>& AValues, IntList& AXout) {
+  reserve_counts(AXout, static_cast<std::int32_t>(AValues.size()));
   AXout.Clear();
   AXout.SetCount(static_cast<std::int32_t>(AValues.size()));
   for (std::size_t i = 0; i < AValues.size(); ++i) {
@@ -164,12 +175,6 @@ class AfterClamp {
 // Writes the clamped limits into Nmax (of the same count: nothing raises).
 void commit_limits(const std::vector<std::int32_t>& ALimits, IntList& Nmax) {
   for (std::size_t i = 0; i < ALimits.size(); ++i) Nmax[static_cast<std::int32_t>(i)] = ALimits[i];
-}
-
-// Room for ACount entries in Xout, so that writing them later cannot fail;
-// the content is not changed.
-void reserve_counts(IntList& AXout, std::int32_t ACount) {
-  if (AXout.Capacity() < ACount) AXout.SetCapacity(ACount);
 }
 
 }  // namespace
@@ -390,9 +395,12 @@ void TKnapsackSolver::InfiniteKnapSackGetXout(std::int32_t Wmax, const TIntMatri
     }
   }
   if (rows > 0 && W[0] >= 1 && j >= W[0]) counts[0] = j / W[0];
-  Xout.Clear();
-  Xout.SetCapacity(rows);
-  write_values(counts, Xout);
+  // Built aside with a capacity of exactly rows, then moved in: a failed
+  // allocation leaves Xout (which may be W itself) as it was.
+  IntList result;
+  result.SetCapacity(rows);
+  write_values(counts, result);
+  Xout = std::move(result);
 }
 
 std::int32_t TKnapsackSolver::SolveInfiniteKnapsack(const IntList& W, const IntList& V,

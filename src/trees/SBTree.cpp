@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/Cast.hpp"
@@ -107,21 +108,33 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
   const std::int64_t key = FKey;
   detail::InlineStack<Passed, 64> passed;
   TSBTreeIntKey* node = Root;
-  for (;;) {
-    const std::int32_t size = rtl::WrapAdd(node->Size, 1);
-    node->Size = size;
-    const bool left = key > node->FKey;
-    TSBTree* const next = detail::pick(left, node->FLeft, node->FRight);
-    if (next == nullptr) {
-      if (left) {
-        Ops::set_left(node, this);
-      } else {
-        Ops::set_right(node, this);
+  try {
+    for (;;) {
+      const std::int32_t size = rtl::WrapAdd(node->Size, 1);
+      node->Size = size;
+      const bool left = key > node->FKey;
+      TSBTree* const next = detail::pick(left, node->FLeft, node->FRight);
+      if (next == nullptr) {
+        if (left) {
+          Ops::set_left(node, this);
+        } else {
+          Ops::set_right(node, this);
+        }
+        break;
       }
-      break;
+      passed.push({node, size, Ops::size(detail::pick(left, node->FRight, node->FLeft))});
+      node = as_int_key(next);
     }
-    passed.push({node, size, Ops::size(detail::pick(left, node->FRight, node->FLeft))});
-    node = as_int_key(next);
+  } catch (const std::bad_alloc&) {
+    // The stack could not grow past 64 levels: nothing is linked yet, so
+    // taking back the increments (this level's and the stacked ones')
+    // leaves the tree as it was.
+    node->Size = rtl::WrapSub(node->Size, 1);
+    while (!passed.empty()) {
+      TSBTreeIntKey* const at = passed.pop().node;
+      at->Size = rtl::WrapSub(at->Size, 1);
+    }
+    throw;
   }
   // Up: each passed node is maintained on the side the new key went to.
   // Maintain runs only where its size tests call for a rotation (elsewhere

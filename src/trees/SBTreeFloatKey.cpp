@@ -2,6 +2,7 @@
 #include "qorvan/trees/SBTreeFloatKey.hpp"
 
 #include <cstdint>
+#include <new>
 
 #include "qorvan/frame/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
@@ -89,20 +90,31 @@ TSBTreeFloatKey* TSBTreeFloatKey::Insert(TSBTreeFloatKey* Root) {
   // nodes below which the walk went on are maintained deepest first.
   detail::InlineStack<TSBTreeFloatKey*, 64> passed;
   TSBTreeFloatKey* node = Root;
-  for (;;) {
-    node->Size = rtl::WrapAdd(node->Size, 1);
-    const bool left = goes_left(FKey, node->FKey);
-    TSBTreeFloatKey* const child = left ? node->FLeft : node->FRight;
-    if (child == nullptr) {
-      if (left) {
-        node->SetLeftChild(this);
-      } else {
-        node->SetRightChild(this);
+  try {
+    for (;;) {
+      node->Size = rtl::WrapAdd(node->Size, 1);
+      const bool left = goes_left(FKey, node->FKey);
+      TSBTreeFloatKey* const child = left ? node->FLeft : node->FRight;
+      if (child == nullptr) {
+        if (left) {
+          node->SetLeftChild(this);
+        } else {
+          node->SetRightChild(this);
+        }
+        break;
       }
-      break;
+      passed.push(node);
+      node = child;
     }
-    passed.push(node);
-    node = child;
+  } catch (const std::bad_alloc&) {
+    // The stack could not grow past 64 levels: nothing is linked yet, so
+    // taking back the increments leaves the tree as it was.
+    node->Size = rtl::WrapSub(node->Size, 1);
+    while (!passed.empty()) {
+      TSBTreeFloatKey* const at = passed.pop();
+      at->Size = rtl::WrapSub(at->Size, 1);
+    }
+    throw;
   }
   TSBTreeFloatKey* new_root = Root;
   while (!passed.empty()) {
