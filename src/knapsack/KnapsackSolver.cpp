@@ -341,14 +341,14 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
   }
   const auto cols = static_cast<std::size_t>(Wmax) + 1;
   (void)detail::knapsack_table_cells(n, std::int64_t{Wmax} + 1);
-  T.clear();
-  T.resize(static_cast<std::size_t>(n));
-  // Reserve every row before writing any: a table that does not fit fails
-  // at once instead of after gigabytes of zeroing.
-  for (std::vector<std::int32_t>& row : T) row.reserve(cols);
+  // Built aside and moved into T at the end, so a failed allocation leaves
+  // T as it was. Every row is reserved before any is written: a table that
+  // does not fit fails at once instead of after gigabytes of zeroing.
+  TIntMatrix table(static_cast<std::size_t>(n));
+  for (std::vector<std::int32_t>& row : table) row.reserve(cols);
   const std::int32_t* w = W.Vector().data();
   const std::int32_t* v = V.Vector().data();
-  std::vector<std::int32_t>& first = T[0];
+  std::vector<std::int32_t>& first = table[0];
   first.resize(cols);
   for (std::size_t j = 1; j < cols; ++j) {
     // Wmax and w[0] >= 1 are both positive, so the quotient is plain.
@@ -356,8 +356,8 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
     first[j] = rtl::WrapMul(copies, v[0]);
   }
   for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i) {
-    const std::vector<std::int32_t>& prev = T[i - 1];
-    std::vector<std::int32_t>& row = T[i];
+    const std::vector<std::int32_t>& prev = table[i - 1];
+    std::vector<std::int32_t>& row = table[i];
     row.resize(cols);
     const auto wi = static_cast<std::size_t>(w[i]);
     const std::int32_t vi = v[i];
@@ -367,6 +367,7 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
       row[j] = rtl::Max(prev[j], rtl::WrapAdd(row[j - wi], vi));
     }
   }
+  T = std::move(table);
   return T[static_cast<std::size_t>(n) - 1][cols - 1];
 }
 

@@ -38,7 +38,8 @@ class AllocFault {
   explicit AllocFault(std::int64_t AFailAt) noexcept : FFailAt(AFailAt) {}
 
   [[nodiscard]] std::int64_t FailAt() const noexcept { return FFailAt; }
-  /// True once Run saw its armed allocation fail (thrown or swallowed).
+  /// True once a Run saw its armed allocation fail (thrown or swallowed).
+  /// An attempt may Run several calls, each with the same failure point.
   [[nodiscard]] bool Injected() const noexcept { return FInjected; }
 
   /// Runs ACall with the FailAt()-th allocation failing. True when ACall
@@ -50,14 +51,15 @@ class AllocFault {
     try {
       ACall();
     } catch (const std::bad_alloc&) {
-      FInjected = DisarmAllocationFailure();
-      EXPECT_TRUE(FInjected) << "std::bad_alloc without the injected failure";
+      const bool injected = DisarmAllocationFailure();
+      FInjected = FInjected || injected;
+      EXPECT_TRUE(injected) << "std::bad_alloc without the injected failure";
       return false;
     } catch (...) {
-      FInjected = DisarmAllocationFailure();
+      FInjected = DisarmAllocationFailure() || FInjected;
       throw;
     }
-    FInjected = DisarmAllocationFailure();
+    FInjected = DisarmAllocationFailure() || FInjected;
     return true;
   }
 

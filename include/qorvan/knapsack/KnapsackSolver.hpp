@@ -188,7 +188,8 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
  protected:
   /// Sizes T to n rows of Wmax+1 cells and fills the unbounded table;
   /// returns T[n-1][Wmax]. n = 0, counts of W and V that differ, a weight
-  /// below 1 or Wmax < 0: "Error Input".
+  /// below 1 or Wmax < 0: "Error Input". A call that raises leaves T as it
+  /// was.
   std::int32_t FillInfiniteKnapSackTable(const rtl::TList<std::int32_t>& W,
                                          const rtl::TList<std::int32_t>& V, std::int32_t Wmax,
                                          TIntMatrix& T) const;
