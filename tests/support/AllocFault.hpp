@@ -68,6 +68,17 @@ class AllocFault {
   bool FInjected = false;
 };
 
+/// Failed checks of the running test so far.
+[[nodiscard]] inline int FailedChecks() {
+  const ::testing::TestResult* const result =
+      ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  int failed = 0;
+  for (int i = 0; i < result->total_part_count(); ++i) {
+    if (result->GetTestPartResult(i).failed()) ++failed;
+  }
+  return failed;
+}
+
 /// Runs AAttempt(AllocFault&) for N = 1, 2, ... AAttempt builds its inputs,
 /// calls fault.Run(call) once and checks the outcome: on false (the call
 /// raised std::bad_alloc) that the inputs are as before, on true the
@@ -80,6 +91,7 @@ class AllocFault {
 /// AMaxPoints (the sweep fails beyond).
 template <class Attempt>
 std::int64_t SweepAllocations(Attempt&& AAttempt, std::int64_t AMaxPoints = 100000) {
+  const int failed_before = FailedChecks();
   {
     AllocFault none(0);
     AAttempt(none);
@@ -90,7 +102,7 @@ std::int64_t SweepAllocations(Attempt&& AAttempt, std::int64_t AMaxPoints = 1000
     AAttempt(fault);
     EXPECT_EQ(LiveAllocations(), live_before) << "blocks left allocated when allocation " << n
                                               << " failed";
-    if (::testing::Test::HasFailure()) {
+    if (FailedChecks() != failed_before) {
       ADD_FAILURE() << "sweep stopped at allocation " << n;
       return n;
     }
