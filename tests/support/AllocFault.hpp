@@ -100,8 +100,11 @@ std::int64_t SweepAllocations(Attempt&& AAttempt, std::int64_t AMaxPoints = 1000
     const std::int64_t live_before = LiveAllocations();
     AllocFault fault(n);
     AAttempt(fault);
-    EXPECT_EQ(LiveAllocations(), live_before) << "blocks left allocated when allocation " << n
-                                              << " failed";
+    // (A failed check keeps its message: count blocks only while none did.)
+    if (FailedChecks() == failed_before) {
+      EXPECT_EQ(LiveAllocations(), live_before)
+          << "blocks left allocated when allocation " << n << " failed";
+    }
     if (FailedChecks() != failed_before) {
       ADD_FAILURE() << "sweep stopped at allocation " << n;
       return n;
