@@ -88,15 +88,18 @@ class AllocFault {
 /// allocates (inputs included). Stops at the first attempt whose call
 /// completed without reaching its failure, and returns the number of
 /// allocations the call made (the failure points swept), at most
-/// AMaxPoints (the sweep fails beyond).
+/// AMaxPoints (the sweep fails beyond). A call with thousands of
+/// allocations whose attempts cost time in proportion may pass AStride:
+/// the first 64 points are all swept, then every AStride-th.
 template <class Attempt>
-std::int64_t SweepAllocations(Attempt&& AAttempt, std::int64_t AMaxPoints = 100000) {
+std::int64_t SweepAllocations(Attempt&& AAttempt, std::int64_t AMaxPoints = 100000,
+                              std::int64_t AStride = 1) {
   const int failed_before = FailedChecks();
   {
     AllocFault none(0);
     AAttempt(none);
   }
-  for (std::int64_t n = 1; n <= AMaxPoints; ++n) {
+  for (std::int64_t n = 1; n <= AMaxPoints; n += n < 64 ? 1 : AStride) {
     const std::int64_t live_before = LiveAllocations();
     AllocFault fault(n);
     AAttempt(fault);
