@@ -157,6 +157,13 @@ TEST(Conversions, Utf16AndUtf8) {
   EXPECT_EQ(rtl::Utf8ToUtf16("\xE4\xB8"), u"\uFFFD\uFFFD") << "truncated sequence";
   EXPECT_EQ(rtl::Utf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD") << "overlong";
   EXPECT_EQ(rtl::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "encoded surrogate";
+  // The ends of the surrogate range: U+D7FF and U+E000 are characters.
+  EXPECT_EQ(rtl::Utf16ToUtf8(u"\uE000"), "\xEE\x80\x80");
+  EXPECT_EQ(rtl::Utf16ToUtf8(u"\uD7FF"), "\xED\x9F\xBF");
+  EXPECT_EQ(rtl::Utf16ToUtf8(std::u16string(1, char16_t{0xDFFF})), "\xEF\xBF\xBD");
+  // A stray continuation byte after a complete sequence is one U+FFFD; the
+  // sequence before it stays whole.
+  EXPECT_EQ(rtl::Utf8ToUtf16("\xC3\xA9\x80"), u"\u00E9\uFFFD");
 }
 
 struct FormatCase {
@@ -253,6 +260,11 @@ std::vector<FormatCase> format_cases() {
       {"%8.2f|", {-HUGE_VAL}, "    -INF|"},
       {"%p", {reinterpret_cast<const void*>(std::uintptr_t{0x1234abcd})}, "000000001234ABCD"},
       {"%p", {nullptr}, "0000000000000000"},
+      {"%s", {rtl::TVariant(1.5)}, "1.5"},
+      {"%s", {rtl::TVariant(-0.25)}, "-0.25"},
+      {"%19d|", {1}, "                  1|"},
+      {"%.19d", {1}, "0000000000000000001"},
+      {"%-29d|", {1}, "1                            |"},
       {"%d %s %.1f", {1, "two", 3.0}, "1 two 3.0"},
       {"%d", {1, 2, 3}, "1"},
   };
@@ -268,6 +280,16 @@ TEST(Format, DirectivesTable) {
 
 std::string invalid(const std::string& AFmt) {
   return "Format '" + AFmt + "' invalid or incompatible with argument";
+}
+
+TEST(Format, PointerOfAnObjectIsItsAddress) {
+  const TProbe probe;
+  const rtl::TObject* const object = &probe;
+  char want[32];
+  std::snprintf(want, sizeof want, "%016llX",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object)));
+  EXPECT_EQ(rtl::Format("%p", {object}), want);
+  EXPECT_EQ(rtl::Format("%p", {probe}), want) << "by reference";
 }
 
 TEST(Format, MismatchesRaiseTheConversionError) {
@@ -476,6 +498,27 @@ TEST(TConsole, ClosedOrFailingOutputRaisesInOutError) {
     }
     ::close(full);
   }
+}
+
+// The failed write's bytes are dropped and the stream's error cleared by
+// the library itself: nothing flushes or clears in between here.
+TEST(TConsole, FailedWriteLeavesNothingPendingForTheNextOutput) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  FILE* const file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(full, STDOUT_FILENO);
+  EXPECT_THROW(rtl::TConsole::Write("A"), rtl::EInOutError);
+  EXPECT_EQ(std::ferror(stdout), 0) << "the stream's error is cleared";
+  ::dup2(::fileno(file), STDOUT_FILENO);
+  EXPECT_NO_THROW(rtl::TConsole::Write("B"));
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(full);
+  EXPECT_EQ(read_all(::fileno(file)), "B");
+  std::fclose(file);
 }
 
 }  // namespace
