@@ -163,7 +163,8 @@ TEST(TreesAllocSweep, HeapOperationsAllocateNothing) {
       heap.InsertOneNode(nodes.back());
     }
     std::vector<double> keys;
-    for (int i = 0; i < 100; ++i) keys.push_back(heap.ExtractMinNode()->Key());
+    // Keys 0 to 3 leave first; the nodes changed below hold 59 and 25.
+    for (int i = 0; i < 10; ++i) keys.push_back(heap.ExtractMinNode()->Key());
     heap.DecreaseKey(nodes[250], -5.0);
     heap.DeleteOneNode(nodes[260]);
     delete nodes[260];
@@ -187,7 +188,7 @@ TEST(TreesAllocSweep, HeapOperationsAllocateNothing) {
               got.reserve(400);
               EXPECT_TRUE(fault.Run([&] {
                 for (TTarjanNode* n : nodes) heap.InsertOneNode(n);
-                for (int i = 0; i < 100; ++i) got.push_back(heap.ExtractMinNode()->Key());
+                for (int i = 0; i < 10; ++i) got.push_back(heap.ExtractMinNode()->Key());
                 heap.DecreaseKey(nodes[250], -5.0);
                 heap.DeleteOneNode(nodes[260]);
                 delete nodes[260];
