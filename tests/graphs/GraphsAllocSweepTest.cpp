@@ -161,7 +161,9 @@ TEST(GraphsAllocSweep, NewGraphsAndListsLeaveTheGraphAsItWas) {
   };
   const auto g = make_graph();
   const GraphState snapshot = state_of(*g);
-  for (const auto& [name, call] : calls) {
+  for (const auto& entry : calls) {
+    const std::string& name = entry.first;
+    const auto& call = entry.second;
     SCOPED_TRACE(name);
     const std::vector<Ids> ref = call(*g);
     SweepAllocations([&](AllocFault& fault) {

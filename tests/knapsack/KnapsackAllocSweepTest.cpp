@@ -146,7 +146,9 @@ TEST(KnapsackAllocSweep, DoubleFormsLeaveTheListsAsTheyWere) {
          return solver.SolveMultiKnapsackExhaustive(W, V, N, 6.0, X);
        }},
   };
-  for (const auto& [name, call] : cases) {
+  for (const auto& entry : cases) {
+    const std::string& name = entry.first;
+    const auto& call = entry.second;
     SCOPED_TRACE(name);
     IntList ref_n = tight(nmax), ref_x = tight(stale);
     const double ref_result = call(make(w), make(v), ref_n, ref_x);

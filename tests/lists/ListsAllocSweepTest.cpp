@@ -45,7 +45,9 @@ TEST(ListsAllocSweep, GrowingOperationsLeaveTheListAsItWas) {
       {"SetCapacity up", [](IntList& l) { l.SetCapacity(40); }},
       {"copy assignment", [&other](IntList& l) { l = other; }},
   };
-  for (const auto& [name, op] : ops) {
+  for (const auto& entry : ops) {
+    const std::string& name = entry.first;
+    const auto& op = entry.second;
     SCOPED_TRACE(name);
     IntList ref = tight<IntList>(4);
     op(ref);

@@ -38,7 +38,9 @@ TEST(IntervalsAllocSweep, OperationsLeaveTheirOperandsAsTheyWere) {
        }},
       {"copy", [](const TIntervals& l, const TIntervals&) { return l; }},
   };
-  for (const auto& [name, op] : ops) {
+  for (const auto& entry : ops) {
+    const std::string& name = entry.first;
+    const auto& op = entry.second;
     SCOPED_TRACE(name);
     const TIntervals ref = op(a, b);
     SweepAllocations([&](AllocFault& fault) {

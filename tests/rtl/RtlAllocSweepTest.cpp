@@ -33,7 +33,9 @@ TEST(RtlAllocSweep, TextFunctions) {
       {"Utf16ToUtf8", [] { return rtl::Utf16ToUtf8(std::u16string(40, u'\u00E9')); }},
       {"Utf8ToUtf16", [&] { return std::string(rtl::Utf8ToUtf16(long_text).size(), 'y'); }},
   };
-  for (const auto& [name, call] : calls) {
+  for (const auto& entry : calls) {
+    const std::string& name = entry.first;
+    const auto& call = entry.second;
     SCOPED_TRACE(name);
     const std::string ref = call();
     SweepAllocations([&](AllocFault& fault) {
