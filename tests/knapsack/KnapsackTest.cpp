@@ -981,6 +981,9 @@ TEST(SolveInfiniteKnapsack, TableHelpers) {
   EXPECT_THROW(probe.InfiniteKnapSackGetXout(11, t, L({3, 4}), x), rtl::EArgumentOutOfRangeException);
   EXPECT_THROW(probe.InfiniteKnapSackGetXout(-1, t, L({3, 4}), x), rtl::EArgumentOutOfRangeException);
   EXPECT_THROW(probe.InfiniteKnapSackGetXout(5, t, L({3}), x), rtl::EArgumentOutOfRangeException);
+  EXPECT_THROW(probe.InfiniteKnapSackGetXout(-1, TIntMatrix{}, L({3}), x),
+               rtl::EArgumentOutOfRangeException)
+      << "a negative Wmax raises even with no rows to check";
   EXPECT_EQ(V(x), (Ints{5}));
 }
 
