@@ -90,31 +90,30 @@ TSBTreeFloatKey* TSBTreeFloatKey::Insert(TSBTreeFloatKey* Root) {
   // nodes below which the walk went on are maintained deepest first.
   detail::InlineStack<TSBTreeFloatKey*, 64> passed;
   TSBTreeFloatKey* node = Root;
-  try {
-    for (;;) {
-      node->Size = rtl::WrapAdd(node->Size, 1);
-      const bool left = goes_left(FKey, node->FKey);
-      TSBTreeFloatKey* const child = left ? node->FLeft : node->FRight;
-      if (child == nullptr) {
-        if (left) {
-          node->SetLeftChild(this);
-        } else {
-          node->SetRightChild(this);
-        }
-        break;
+  for (;;) {
+    node->Size = rtl::WrapAdd(node->Size, 1);
+    const bool left = goes_left(FKey, node->FKey);
+    TSBTreeFloatKey* const child = left ? node->FLeft : node->FRight;
+    if (child == nullptr) {
+      if (left) {
+        node->SetLeftChild(this);
+      } else {
+        node->SetRightChild(this);
       }
-      passed.push(node);
-      node = child;
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    // The stack could not grow past 64 levels: nothing is linked yet, so
-    // taking back the increments leaves the tree as it was.
-    node->Size = rtl::WrapSub(node->Size, 1);
-    while (!passed.empty()) {
-      TSBTreeFloatKey* const at = passed.pop();
-      at->Size = rtl::WrapSub(at->Size, 1);
+    if (!passed.try_push(node)) {
+      // The stack could not grow past 64 levels: nothing is linked yet, so
+      // taking back the increments, on the stacked levels and this one
+      // (found again from Root), leaves the tree as it was.
+      TSBTreeFloatKey* at = Root;
+      for (std::size_t level = passed.size() + 1; level > 0; --level) {
+        at->Size = rtl::WrapSub(at->Size, 1);
+        at = goes_left(FKey, at->FKey) ? at->FLeft : at->FRight;
+      }
+      throw std::bad_alloc();
     }
-    throw;
+    node = child;
   }
   TSBTreeFloatKey* new_root = Root;
   while (!passed.empty()) {

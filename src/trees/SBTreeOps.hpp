@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
@@ -41,6 +42,16 @@ class InlineStack {
     }
     ++FCount;
   }
+  /// As push, but a failed allocation is reported by returning false
+  /// (nothing pushed) instead of raising, so that a caller's loop needs no
+  /// exception handler of its own.
+  [[nodiscard]] bool try_push(const T& AValue) noexcept {
+    if (FCount < N) {
+      FInline[FCount++] = AValue;
+      return true;
+    }
+    return try_spill(AValue);
+  }
   T pop() noexcept {
     --FCount;
     if (FCount < N) return FInline[FCount];
@@ -56,6 +67,16 @@ class InlineStack {
   [[nodiscard]] T& top() noexcept { return (*this)[FCount - 1]; }
 
  private:
+  bool try_spill(const T& AValue) noexcept {
+    try {
+      FSpill.push_back(AValue);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    ++FCount;
+    return true;
+  }
+
   std::array<T, N> FInline;
   std::vector<T> FSpill;
   std::size_t FCount = 0;
@@ -197,6 +218,13 @@ struct SBTreeOps {
     const bool left_rotates = up->FLeft != nullptr && would_rotate(up->FLeft, false);
     const bool right_rotates = up->FRight != nullptr && would_rotate(up->FRight, true);
     if (!left_rotates && !right_rotates) return up;
+    maintain_below(up);
+    return up;
+  }
+
+  /// The replay below the node that came up (apart, so that the common
+  /// case above stays small where Insert inlines it).
+  static void maintain_below(Node* up) noexcept {
     // (at, right): the child of at on that side is maintained next.
     Node* at = up;
     bool right = false;
@@ -212,7 +240,7 @@ struct SBTreeOps {
       // That position is done: on to at's right child, or back up past
       // every node whose right side is done.
       while (right) {
-        if (at == up) return up;
+        if (at == up) return;
         Node* const p = at->Parent;
         right = p->FRight == at;
         at = p;
