@@ -3,11 +3,12 @@
 // Reference: Chen Qifeng, "Size Balanced Tree" (2006).
 #include "qorvan/trees/SBTree.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Cast.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
@@ -22,13 +23,13 @@ static_assert(sizeof(void*) != 8 || sizeof(TSBTree) == 5 * sizeof(void*));
 
 namespace {
 
-using Ops = detail::SBTreeOps<TSBTree>;
+using Ops = trees_internal::SBTreeOps<TSBTree>;
 
 // The checked conversion of a child on the way down. A node of exactly
 // TSBTreeIntKey (the common case) skips the dynamic_cast; anything else goes
 // through rtl::As, which accepts derived classes and raises EInvalidCast.
 TSBTreeIntKey* as_int_key(TSBTree* ANode) {
-  if (ANode != nullptr && detail::is_exactly<TSBTreeIntKey>(ANode)) {
+  if (ANode != nullptr && trees_internal::is_exactly<TSBTreeIntKey>(ANode)) {
     return static_cast<TSBTreeIntKey*>(ANode);
   }
   return rtl::As<TSBTreeIntKey>(ANode);
@@ -69,10 +70,11 @@ void TSBTree::DestroyAll(bool FreeContent) {
   // doing what their DestroyAll would (an int-key node frees its content
   // before its subtrees); any other class gets its own DestroyAll.
   const auto own_class = [](const TSBTree* ANode) {
-    return detail::is_exactly<TSBTree>(ANode) || detail::is_exactly<TSBTreeIntKey>(ANode);
+    return trees_internal::is_exactly<TSBTree>(ANode) ||
+           trees_internal::is_exactly<TSBTreeIntKey>(ANode);
   };
   const auto free_content = [FreeContent](TSBTree* ANode) {
-    if (!FreeContent || !detail::is_exactly<TSBTreeIntKey>(ANode)) return;
+    if (!FreeContent || !trees_internal::is_exactly<TSBTreeIntKey>(ANode)) return;
     auto* const node = static_cast<TSBTreeIntKey*>(ANode);
     delete node->FInfo;
     node->FInfo = nullptr;
@@ -106,35 +108,35 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
     std::int32_t other;  // Size of the child the walk did not take
   };
   const std::int64_t key = FKey;
-  detail::InlineStack<Passed, 64> passed;
+  trees_internal::InlineStack<Passed, 64> passed;
   TSBTreeIntKey* node = Root;
-  try {
-    for (;;) {
-      const std::int32_t size = rtl::WrapAdd(node->Size, 1);
-      node->Size = size;
-      const bool left = key > node->FKey;
-      TSBTree* const next = detail::pick(left, node->FLeft, node->FRight);
-      if (next == nullptr) {
-        if (left) {
-          Ops::set_left(node, this);
-        } else {
-          Ops::set_right(node, this);
-        }
-        break;
+  for (;;) {
+    const std::int32_t size = rtl::WrapAdd(node->Size, 1);
+    node->Size = size;
+    const bool left = key > node->FKey;
+    TSBTree* const next = trees_internal::pick(left, node->FLeft, node->FRight);
+    if (next == nullptr) {
+      if (left) {
+        Ops::set_left(node, this);
+      } else {
+        Ops::set_right(node, this);
       }
-      passed.push({node, size, Ops::size(detail::pick(left, node->FRight, node->FLeft))});
-      node = as_int_key(next);
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    // The stack could not grow past 64 levels: nothing is linked yet, so
-    // taking back the increments (this level's and the stacked ones')
-    // leaves the tree as it was.
-    node->Size = rtl::WrapSub(node->Size, 1);
-    while (!passed.empty()) {
-      TSBTreeIntKey* const at = passed.pop().node;
-      at->Size = rtl::WrapSub(at->Size, 1);
+    if (!passed.try_push(
+            {node, size, Ops::size(trees_internal::pick(left, node->FRight, node->FLeft))})) {
+      // The stack could not grow past 64 levels: nothing is linked yet, so
+      // taking back the increments, on the stacked levels and this one
+      // (found again from Root), leaves the tree as it was.
+      TSBTree* at = Root;
+      for (std::size_t level = passed.size() + 1; level > 0; --level) {
+        at->Size = rtl::WrapSub(at->Size, 1);
+        at = trees_internal::pick(key > static_cast<TSBTreeIntKey*>(at)->FKey, at->LeftChild(),
+                                  at->RightChild());
+      }
+      throw std::bad_alloc();
     }
-    throw;
+    node = as_int_key(next);
   }
   // Up: each passed node is maintained on the side the new key went to.
   // Maintain runs only where its size tests call for a rotation (elsewhere
