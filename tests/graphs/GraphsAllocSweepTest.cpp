@@ -98,8 +98,8 @@ TEST(GraphsAllocSweep, Construction) {
 }
 
 TEST(GraphsAllocSweep, AddEdgeOnAGrowingList) {
-  // A short list that grows, and a long one (indexed) that grows; the
-  // second case also makes the index on its first AddEdge.
+  // A short list that grows, and a long one (scanned by the widest vector
+  // loop) that grows.
   for (const std::int32_t before : {5, 40}) {
     SCOPED_TRACE(before);
     const auto make = [before] {
