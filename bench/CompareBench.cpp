@@ -79,12 +79,9 @@ bool inline_equals(double A, double B, double ATol) { return std::fabs(A - B) <=
 bool inline_less(double A, double B, double ATol) { return A < B - ATol; }
 std::int32_t inline_relative(double A, double B, double AAbs, double ARel) {
   const double d = A - B;
-  const double fa = std::fabs(A);
-  const double fb = std::fabs(B);
-  const double scaled = ARel * (fa > fb ? fa : fb);
-  const double bound = scaled > AAbs ? scaled : AAbs;
+  const double bound = qorvan::rtl::Max(ARel * qorvan::rtl::Max(std::fabs(A), std::fabs(B)), AAbs);
   if (bound >= std::fabs(d)) return 0;
-  return d < 0.0 ? -1 : (d > 0.0 ? 1 : 0);
+  return qorvan::rtl::Sign(d);
 }
 bool inline_is_integer(double AValue, double ATol) {
   return AValue - std::floor(AValue) <= ATol || std::ceil(AValue) - AValue <= ATol;
