@@ -86,6 +86,7 @@ MODELS = (
     ("linear", lambda a, b: 1.0),
     ("n log n", lambda a, b: math.log(b) / math.log(a)),
     ("n log^2 n", lambda a, b: (math.log(b) / math.log(a)) ** 2),
+    ("n log^3 n", lambda a, b: (math.log(b) / math.log(a)) ** 3),
     ("n^1.5", lambda a, b: math.sqrt(b / a)),
     ("n^2", lambda a, b: b / a),
 )
