@@ -11,8 +11,8 @@ namespace {
 
 using u64 = std::uint64_t;
 
-using rtl::detail::mul_64x64;
-using rtl::detail::mul_64x64_portable;
+using rtl_internal::mul_64x64;
+using rtl_internal::mul_64x64_portable;
 
 // A prime modulus with its Montgomery constants (R = 2^64).
 struct Prime {
