@@ -15,11 +15,11 @@
 // out-of-line copy of each (the symbols hosts linked against earlier builds
 // call): "used" makes every library object emit it, and on ELF an explicit
 // default visibility keeps it out of -fvisibility-inlines-hidden. A Windows
-// DLL exports the inline members of its dllexport class by itself. Hosts
-// see plain inline functions.
-#if defined(qorvan_EXPORTS) && defined(__ELF__)
+// DLL exports the inline members of its dllexport class by itself. Hosts,
+// and a static build of the library, see plain inline functions.
+#if defined(qorvan_EXPORTS) && !defined(QORVAN_STATIC_DEFINE) && defined(__ELF__)
 #define QORVAN_NUMERIC_KEEP_COPY [[gnu::used, gnu::visibility("default")]]
-#elif defined(qorvan_EXPORTS) && defined(__has_cpp_attribute)
+#elif defined(qorvan_EXPORTS) && !defined(QORVAN_STATIC_DEFINE) && defined(__has_cpp_attribute)
 #if __has_cpp_attribute(gnu::used)
 #define QORVAN_NUMERIC_KEEP_COPY [[gnu::used]]
 #endif
