@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fails if the shared library exports a symbol outside the qorvan namespace
 # and the C entry points, or lacks an entry point, the type information of
-# an exception class (which hosts need to catch it across the boundary) or
-# the explicit template instances that hosts use instead of their own copy.
+# an exception class (which hosts need to catch it across the boundary),
+# the explicit template instances that hosts use instead of their own copy,
+# or the exported copies of the inline tolerance comparisons (which hosts
+# linked against earlier builds call).
 #
 # ELF (libqorvan.so): the dynamic symbol table. Weak and unique
 # instantiations of standard-library templates are let through: libstdc++
@@ -60,7 +62,16 @@ for sym in QorvanModuleEntry Initialize Finalize GetPackageInfoTable GetPackageI
            "qorvan::CycleFinder::TDirectedGraph<int>::AddEdge(int, int)" \
            "typeinfo for qorvan::CycleFinder::TDirectedGraph<int>" \
            "typeinfo for qorvan::Container::TListExt<int>" \
-           "typeinfo for qorvan::Container::TListExt<double>"; do
+           "typeinfo for qorvan::Container::TListExt<double>" \
+           "qorvan::CADUtils::TMathUtils::CompareFloat(double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::FloatEquals(double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::FloatNotEquals(double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::FloatLess(double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::FloatGreater(double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::FloatLessEquals(double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::FloatGreaterEquals(double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::RelativeCompare(double, double, double, double)" \
+           "qorvan::CADUtils::TMathUtils::IsInteger(double, double)"; do
   printf '%s\n' "$names" | grep -Fx "$sym" >/dev/null || { echo "missing $sym"; exit 1; }
 done
 echo "exports ok"

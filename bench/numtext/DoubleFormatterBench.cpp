@@ -8,6 +8,7 @@
 // digits is longer than std::string's inline buffer).
 #include <benchmark/benchmark.h>
 #include <double-conversion/double-conversion.h>
+#include <fmt/format.h>
 
 #include <atomic>
 #include <bit>
@@ -278,6 +279,35 @@ void bm_snprintf(benchmark::State& state, Workload AWork) {
   });
 }
 
+// {fmt}: what a user of the library writes for N significant digits,
+// format_to with precision N - 1 in scientific form. Its text has
+// to_chars' form ("d.ddde-05"), so a sample is checked against to_chars,
+// which our texts are checked against.
+bool fmt_agrees_with_to_chars(const std::vector<double>& AValues, int N) {
+  for (std::size_t i = 0; i < AValues.size(); i += 997) {
+    char fmt_text[64];
+    char chars_text[64];
+    char* end = fmt::format_to(fmt_text, "{:.{}e}", AValues[i], N - 1);
+    const auto r = std::to_chars(chars_text, chars_text + sizeof chars_text, AValues[i],
+                                 std::chars_format::scientific, N - 1);
+    const std::string got(fmt_text, static_cast<std::size_t>(end - fmt_text));
+    if (got != std::string(chars_text, static_cast<std::size_t>(r.ptr - chars_text))) return false;
+  }
+  return true;
+}
+
+void bm_fmt(benchmark::State& state, Workload AWork) {
+  if (!fmt_agrees_with_to_chars(data(AWork.Kind), AWork.N)) {
+    state.SkipWithError("{fmt}'s digits differ from to_chars'");
+  }
+  char buf[64];
+  format_loop(state, AWork.Kind, [&](double AValue) {
+    char* end = fmt::format_to(buf, "{:.{}e}", AValue, AWork.N - 1);
+    benchmark::DoNotOptimize(buf);
+    return static_cast<std::size_t>(end - buf);
+  });
+}
+
 void register_formatting() {
   using Impl = void (*)(benchmark::State&, Workload);
   const std::pair<const char*, Impl> impls[] = {
@@ -285,6 +315,7 @@ void register_formatting() {
       {"double_conversion", bm_double_conversion},
       {"to_chars", bm_to_chars},
       {"snprintf", bm_snprintf},
+      {"fmt", bm_fmt},
   };
   for (const Workload& w : kWorkloads) {
     for (const auto& [impl, fn] : impls) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "CompareReference.hpp"
 #include "qorvan/CADUtils.hpp"
 
 namespace {
@@ -108,6 +109,12 @@ TEST(IsInteger, Table) {
     SCOPED_TRACE(c.Why);
     EXPECT_EQ(M::IsInteger(c.V, c.Tol), c.Want);
   }
+}
+
+TEST(ToleranceComparisons, InlineDefinitionsMatchThePlainReference) {
+  // The header's inline bodies, as compiled into this program, on every
+  // combination of hard values and tolerances.
+  numeric_test::expect_same_as_reference<M>();
 }
 
 }  // namespace

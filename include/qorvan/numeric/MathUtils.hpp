@@ -1,13 +1,32 @@
 #ifndef QORVAN_NUMERIC_MATHUTILS_HPP
 #define QORVAN_NUMERIC_MATHUTILS_HPP
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "qorvan/export.h"
 #include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/List.hpp"
+#include "qorvan/rtl/Math.hpp"
 #include "qorvan/rtl/Object.hpp"
+
+// The tolerance comparisons are inline, and the library keeps an exported
+// out-of-line copy of each (the symbols hosts linked against earlier builds
+// call): "used" makes every library object emit it, and on ELF an explicit
+// default visibility keeps it out of -fvisibility-inlines-hidden. A Windows
+// DLL exports the inline members of its dllexport class by itself. Hosts,
+// and a static build of the library, see plain inline functions.
+#if defined(qorvan_EXPORTS) && !defined(QORVAN_STATIC_DEFINE) && defined(__ELF__)
+#define QORVAN_NUMERIC_KEEP_COPY [[gnu::used, gnu::visibility("default")]]
+#elif defined(qorvan_EXPORTS) && !defined(QORVAN_STATIC_DEFINE) && defined(__has_cpp_attribute)
+#if __has_cpp_attribute(gnu::used)
+#define QORVAN_NUMERIC_KEEP_COPY [[gnu::used]]
+#endif
+#endif
+#ifndef QORVAN_NUMERIC_KEEP_COPY
+#define QORVAN_NUMERIC_KEEP_COPY
+#endif
 
 namespace qorvan::CADUtils {
 
@@ -19,33 +38,41 @@ class QORVAN_API TMathUtils : public rtl::TObject {
   TMathUtils() = delete;
 
   // --- Tolerance comparisons (pure; never raise) ---------------------------
+  // Defined inline below, so a host's innermost loop pays no call; the
+  // library still exports each one under its old name for hosts linked
+  // against earlier builds.
 
   /// d = V1 - V2: -1 if d <= -Tol, else +1 if d >= Tol, else 0 (open band;
   /// a zero or negative Tol never gives 0, a NaN d always does).
-  [[nodiscard]] static std::int32_t CompareFloat(double V1, double V2, double Tol) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static std::int32_t CompareFloat(double V1, double V2,
+                                                                           double Tol) noexcept;
   /// |Value1 - Value2| <= Tolerance (false for NaN).
-  [[nodiscard]] static bool FloatEquals(double Value1, double Value2, double Tolerance) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static bool FloatEquals(double Value1, double Value2,
+                                                                 double Tolerance) noexcept;
   /// |Value1 - Value2| > Tolerance (false for NaN).
-  [[nodiscard]] static bool FloatNotEquals(double Value1, double Value2,
-                                           double Tolerance) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static bool FloatNotEquals(double Value1, double Value2,
+                                                                    double Tolerance) noexcept;
   /// Value1 < Value2 - Tolerance.
-  [[nodiscard]] static bool FloatLess(double Value1, double Value2, double Tolerance) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static bool FloatLess(double Value1, double Value2,
+                                                               double Tolerance) noexcept;
   /// Value1 > Value2 + Tolerance.
-  [[nodiscard]] static bool FloatGreater(double Value1, double Value2, double Tolerance) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static bool FloatGreater(double Value1, double Value2,
+                                                                  double Tolerance) noexcept;
   /// Value1 <= Value2 + Tolerance.
-  [[nodiscard]] static bool FloatLessEquals(double Value1, double Value2,
-                                            double Tolerance) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static bool FloatLessEquals(double Value1, double Value2,
+                                                                     double Tolerance) noexcept;
   /// Value1 >= Value2 - Tolerance.
-  [[nodiscard]] static bool FloatGreaterEquals(double Value1, double Value2,
-                                               double Tolerance) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static bool FloatGreaterEquals(
+      double Value1, double Value2, double Tolerance) noexcept;
   /// 0 if |d| <= max(RelTol * max(|V1|, |V2|), AbsTol), else the sign of d
   /// (rtl::Sign, so a NaN d gives 0).
-  [[nodiscard]] static std::int32_t RelativeCompare(double V1, double V2, double AbsTol,
-                                                    double RelTol) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static std::int32_t RelativeCompare(
+      double V1, double V2, double AbsTol, double RelTol) noexcept;
   /// Value - floor(Value) <= Tolerance, or else ceil(Value) - Value <=
   /// Tolerance. Correct for every double, including those beyond the 32-bit
   /// range (always integers there); false for NaN and infinities.
-  [[nodiscard]] static bool IsInteger(double Value, double Tolerance) noexcept;
+  [[nodiscard]] QORVAN_NUMERIC_KEEP_COPY static bool IsInteger(double Value,
+                                                               double Tolerance) noexcept;
 
   // --- Ranges, cyclic values and angles (pure) -----------------------------
   // "compare" below is rtl::CompareValue with the given tolerance: a zero
@@ -202,6 +229,66 @@ class QORVAN_API TMathUtils : public rtl::TObject {
   [[nodiscard]] static double RandomDouble(double Start, double End_);
 };
 
+// --- The tolerance comparisons, inline -------------------------------------
+// These bodies are compiled by the host's compiler with the host's flags.
+// Each is one IEEE subtraction or sum, at most one product that is only
+// compared (never added to), and comparisons: floating-point contraction
+// (-ffp-contract=fast or on, the defaults of GCC outside ISO mode and of
+// Clang) has no a * b + c to fuse, so the results equal the library's to
+// the bit whatever the host's -ffp-contract. Options that give up IEEE
+// semantics (-ffast-math, -ffinite-math-only, x87 excess precision) do
+// change them, as they change the host's own comparisons.
+
+inline std::int32_t TMathUtils::CompareFloat(double V1, double V2, double Tol) noexcept {
+  const double d = V1 - V2;
+  if (d <= -Tol) return -1;
+  if (d >= Tol) return 1;
+  return 0;
+}
+
+inline bool TMathUtils::FloatEquals(double Value1, double Value2, double Tolerance) noexcept {
+  return std::fabs(Value1 - Value2) <= Tolerance;
+}
+
+inline bool TMathUtils::FloatNotEquals(double Value1, double Value2, double Tolerance) noexcept {
+  return std::fabs(Value1 - Value2) > Tolerance;
+}
+
+inline bool TMathUtils::FloatLess(double Value1, double Value2, double Tolerance) noexcept {
+  return Value1 < Value2 - Tolerance;
+}
+
+inline bool TMathUtils::FloatGreater(double Value1, double Value2, double Tolerance) noexcept {
+  return Value1 > Value2 + Tolerance;
+}
+
+inline bool TMathUtils::FloatLessEquals(double Value1, double Value2, double Tolerance) noexcept {
+  return Value1 <= Value2 + Tolerance;
+}
+
+inline bool TMathUtils::FloatGreaterEquals(double Value1, double Value2,
+                                           double Tolerance) noexcept {
+  return Value1 >= Value2 - Tolerance;
+}
+
+inline std::int32_t TMathUtils::RelativeCompare(double V1, double V2, double AbsTol,
+                                                double RelTol) noexcept {
+  const double d = V1 - V2;
+  const double bound = rtl::Max(RelTol * rtl::Max(std::fabs(V1), std::fabs(V2)), AbsTol);
+  if (bound >= std::fabs(d)) return 0;
+  return rtl::Sign(d);
+}
+
+inline bool TMathUtils::IsInteger(double Value, double Tolerance) noexcept {
+  // std::floor/std::ceil equal the 32-bit floor and ceiling converted back
+  // wherever those exist, and stay exact beyond that range, where the
+  // 32-bit forms have no result.
+  if (Value - std::floor(Value) <= Tolerance) return true;
+  return std::ceil(Value) - Value <= Tolerance;
+}
+
 }  // namespace qorvan::CADUtils
+
+#undef QORVAN_NUMERIC_KEEP_COPY
 
 #endif
