@@ -156,8 +156,21 @@ TEST(GraphsAllocSweep, NewGraphsAndListsLeaveTheGraphAsItWas) {
       {"SubGraphFrom", [&](const Graph& g) { return lists(*g.SubGraphFrom(3)); }},
       {"CloneAdjcent", [&](const Graph& g) { return lists(*g.CloneAdjcent()); }},
       {"Construct", [&](const Graph& g) { return lists(*g.Construct(scc)); }},
-      {"InDegrees", [](const Graph& g) { return std::vector<Ids>{g.InDegrees()->Vector()}; }},
-      {"DegreeMoreThan", [](const Graph& g) { return std::vector<Ids>{{g.DegreeMoreThan(2)}}; }},
+      // The results are built with push_back, not from a braced list: libc++
+      // 14's vector made from a braced list leaks its buffer when copying an
+      // item fails, which the sweep would count as the library's leak.
+      {"InDegrees",
+       [](const Graph& g) {
+         std::vector<Ids> out;
+         out.push_back(g.InDegrees()->Vector());
+         return out;
+       }},
+      {"DegreeMoreThan",
+       [](const Graph& g) {
+         std::vector<Ids> out;
+         out.push_back(Ids(1, g.DegreeMoreThan(2)));
+         return out;
+       }},
   };
   const auto g = make_graph();
   const GraphState snapshot = state_of(*g);

@@ -46,8 +46,21 @@ class TList {
   TList(const TList&) = default;
   /// Move: takes the items, leaving AOther empty.
   TList(TList&&) noexcept = default;
-  /// Copy assignment: replaces the items with copies.
-  TList& operator=(const TList&) = default;
+  /// Copy assignment: replaces the items with copies. When the copy needs
+  /// new room and that allocation fails, the list keeps its items (a plain
+  /// vector assignment may free its buffer first, as libc++'s does).
+  TList& operator=(const TList& AOther) {
+    if (this == &AOther) return *this;
+    if (AOther.FItems.size() <= FItems.capacity()) {
+      FItems = AOther.FItems;  // fits: no allocation
+    } else {
+      std::vector<T> copy;
+      copy.reserve(AOther.FItems.size());
+      copy.assign(AOther.FItems.begin(), AOther.FItems.end());
+      FItems.swap(copy);
+    }
+    return *this;
+  }
   /// Move assignment: takes the items of the other list.
   TList& operator=(TList&&) noexcept = default;
   virtual ~TList() = default;
