@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <span>
-#include <vector>
 
 #include "FuzzInput.hpp"
 #include "bignum/Limbs.hpp"
@@ -62,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   const bn::Product first[2] = {{0, 1}, {2, 2}};
   const bn::Product second[1] = {{1, 3}};
   const bn::Sum sums[2] = {first, second};
-  const std::vector<bn::Limbs> r = multiplier.mul_sums(operands, sums);
-  fuzz::expect(r.size() == 2 && r[0] == bn::add(ab, bn::mul_schoolbook(c, c)), "A * B + C * C equals schoolbook");
+  bn::Limbs r[2];
+  multiplier.mul_sums(operands, sums, r);
+  fuzz::expect(r[0] == bn::add(ab, bn::mul_schoolbook(c, c)), "A * B + C * C equals schoolbook");
   fuzz::expect(r[1] == bn::mul_schoolbook(b, d), "B * D equals schoolbook");
   return 0;
 }

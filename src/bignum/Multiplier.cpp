@@ -30,7 +30,9 @@ Limbs Multiplier::mul(const Limbs& A, const Limbs& B) {
   const Limbs* const operands[2] = {&A, &B};
   const Product product[1] = {{0, square ? 0U : 1U}};
   const Sum sums[1] = {product};
-  return std::move(transform_sums(std::span(operands, square ? 1 : 2), sums, digits)[0]);
+  Limbs r;
+  transform_sums(std::span(operands, square ? 1 : 2), sums, digits, std::span(&r, 1));
+  return r;
 }
 
 // (a1 X + a0)(b1 X + b0) = a1 b1 X^2 + ((a0 + a1)(b0 + b1) - a0 b0 - a1 b1) X + a0 b0.
@@ -57,53 +59,68 @@ Limbs Multiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, const 
   const Limbs* const operands[4] = {&A, &B, &C, &D};
   const Product products[2] = {{0, 1}, {2, 3}};
   const Sum sums[1] = {products};
-  return std::move(mul_sums(operands, sums)[0]);
+  Limbs r;
+  mul_sums(operands, sums, std::span(&r, 1));
+  return r;
 }
 
-std::vector<Limbs> Multiplier::mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums) {
-  std::size_t smallest = AOperands.empty() ? 0 : std::numeric_limits<std::size_t>::max();
+// Shared transforms pay off when no operand is short enough for schoolbook
+// (over AOperands, or with AUsedOnly only those ASums use) and the longest
+// product, bounded from the operands' lengths before any packing, stays
+// within the lean bound.
+bool Multiplier::shares(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, bool AUsedOnly,
+                        int& ADigits) const noexcept {
+  std::size_t smallest = std::numeric_limits<std::size_t>::max();
   std::size_t largest = 0;
-  for (const Limbs* operand : AOperands) {
-    smallest = std::min(smallest, operand->size());
-    largest = std::max(largest, operand->size());
+  const auto see = [&](const Limbs* AOperand) {
+    smallest = std::min(smallest, AOperand->size());
+    largest = std::max(largest, AOperand->size());
+  };
+  if (AUsedOnly) {
+    for (const Sum& sum : ASums) {
+      for (const Product& p : sum) {
+        see(AOperands[p.A]);
+        see(AOperands[p.B]);
+      }
+    }
+  } else {
+    for (const Limbs* operand : AOperands) see(operand);
   }
-  const int digits = coefficient_digits_for(largest);
-  // The longest product from the operands' lengths alone, before any
-  // packing, so that the lean path allocates nothing for the shared one.
+  if (largest == 0) return false;
+  ADigits = coefficient_digits_for(largest);
   std::size_t longest = 0;
   for (const Sum& sum : ASums) {
+    if (sum.empty()) return false;
     for (const Product& p : sum) {
-      longest = std::max(longest, coefficient_bound(AOperands[p.A]->size(), digits) +
-                                      coefficient_bound(AOperands[p.B]->size(), digits));
+      longest = std::max(longest, coefficient_bound(AOperands[p.A]->size(), ADigits) +
+                                      coefficient_bound(AOperands[p.B]->size(), ADigits));
     }
   }
-  if (smallest > FThresholds.SchoolbookLimbs && transform_size(longest) <= FThresholds.LeanFrom) {
-    return transform_sums(AOperands, ASums, digits);
+  return smallest > FThresholds.SchoolbookLimbs && transform_size(longest) <= FThresholds.LeanFrom;
+}
+
+void Multiplier::mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums,
+                          std::span<Limbs> AResults) {
+  assert(AResults.size() == ASums.size() && "mul_sums: one result per sum");
+  int digits = 0;
+  if (shares(AOperands, ASums, false, digits)) {
+    transform_sums(AOperands, ASums, digits, AResults);
+    return;
   }
-  std::vector<Limbs> out;
-  out.reserve(ASums.size());
-  for (const Sum& sum : ASums) {
-    if (ASums.size() > 1 && sum.size() > 1) {
-      // A sum of several products on its own, its operands still shared.
-      std::vector<const Limbs*> operands;
-      std::vector<Product> products;
-      for (const Product& p : sum) {
-        products.push_back({operands.size(), operands.size() + 1});
-        operands.push_back(AOperands[p.A]);
-        operands.push_back(AOperands[p.B]);
-      }
-      const Sum one[1] = {products};
-      out.push_back(std::move(mul_sums(operands, one)[0]));
+  for (std::size_t s = 0; s < ASums.size(); ++s) {
+    const Sum& sum = ASums[s];
+    // A sum of several products on its own may still share its operands.
+    if (ASums.size() > 1 && sum.size() > 1 && shares(AOperands, ASums.subspan(s, 1), true, digits)) {
+      transform_sums(AOperands, ASums.subspan(s, 1), digits, AResults.subspan(s, 1));
       continue;
     }
-    Limbs r;
+    Limbs& r = AResults[s];
     for (std::size_t t = 0; t < sum.size(); ++t) {
       Limbs product = mul(*AOperands[sum[t].A], *AOperands[sum[t].B]);
       r = t == 0 ? std::move(product) : add(r, product);
     }
-    out.push_back(std::move(r));
+    if (sum.empty()) r.clear();
   }
-  return out;
 }
 
 // Per prime: each sum's transform is the pointwise sum of its products'
@@ -112,33 +129,47 @@ std::vector<Limbs> Multiplier::mul_sums(std::span<const Limbs* const> AOperands,
 // transformed once at the shared length and kept (for both primes, in the
 // same buffers), except the first operand of a sum that nothing else uses,
 // which is transformed straight into the sum's buffer.
-std::vector<Limbs> Multiplier::transform_sums(std::span<const Limbs* const> AOperands,
-                                              std::span<const Sum> ASums, int ADigits) {
-  const std::size_t count = AOperands.size();
-  std::vector<Coeffs> coeffs(count);
-  std::vector<bool> packed(count, false);
-  for (const Sum& sum : ASums) {
-    for (const Product& p : sum) {
-      for (const std::size_t i : {p.A, p.B}) {
-        if (!packed[i]) coeffs[i] = to_coeffs(*AOperands[i], ADigits);
-        packed[i] = true;
-      }
-    }
-  }
+void Multiplier::transform_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, int ADigits,
+                                std::span<Limbs> AResults) {
+  struct Operand {
+    Coeffs Coefficients;
+    std::vector<u64> AtN;  // the transform at the shared length
+    std::size_t Uses = 0;  // products of the shared sums that use it
+    std::size_t Seen = 0;  // the last sum (plus one) that counted it
+    bool Packed = false;
+    bool Shared = false;  // transformed at the shared length by some sum
+    bool Ready = false;   // AtN holds the current prime's transform
+  };
   struct Plan {
     std::size_t Length = 0;  // coefficients of the sum
     std::size_t Size = 0;    // its transform length
     bool Apart = false;      // a transform of its own instead of the shared one
-    std::vector<CoeffProduct> Products;
+    std::size_t First = 0;   // its products in the flat list
   };
+  std::vector<Operand> operands(AOperands.size());
+  std::size_t terms = 0;
+  for (const Sum& sum : ASums) {
+    assert(!sum.empty() && "transform_sums: a sum without products");
+    terms += sum.size();
+    for (const Product& p : sum) {
+      for (const std::size_t i : {p.A, p.B}) {
+        if (!operands[i].Packed) operands[i].Coefficients = to_coeffs(*AOperands[i], ADigits);
+        operands[i].Packed = true;
+        assert(!operands[i].Coefficients.empty() && "transform_sums: a zero operand");
+      }
+    }
+  }
   std::vector<Plan> plans(ASums.size());
+  std::vector<CoeffProduct> products;
+  products.reserve(terms);
   std::size_t longest = 0;
   for (std::size_t s = 0; s < ASums.size(); ++s) {
-    assert(!ASums[s].empty() && "transform_sums: a sum without products");
+    plans[s].First = products.size();
     for (const Product& p : ASums[s]) {
-      assert(!coeffs[p.A].empty() && !coeffs[p.B].empty() && "transform_sums: a zero operand");
-      plans[s].Length = std::max(plans[s].Length, coeffs[p.A].size() + coeffs[p.B].size() - 1);
-      plans[s].Products.push_back({&coeffs[p.A], &coeffs[p.B]});
+      const Coeffs& a = operands[p.A].Coefficients;
+      const Coeffs& b = operands[p.B].Coefficients;
+      plans[s].Length = std::max(plans[s].Length, a.size() + b.size() - 1);
+      products.push_back({&a, &b});
     }
     longest = std::max(longest, plans[s].Length);
   }
@@ -147,43 +178,44 @@ std::vector<Limbs> Multiplier::transform_sums(std::span<const Limbs* const> AOpe
   // A sum goes apart when its transforms (each of its operands and the
   // inverse) at its own length cost less than those it adds at the shared
   // length (its operands not yet transformed there, and the inverse).
-  std::vector<bool> shared(count, false);
-  std::vector<std::size_t> uses(count, 0);
   for (std::size_t s = 0; s < ASums.size(); ++s) {
-    std::vector<std::size_t> distinct;
+    std::size_t distinct = 0;
+    std::size_t fresh = 0;
     for (const Product& p : ASums[s]) {
       for (const std::size_t i : {p.A, p.B}) {
-        if (std::find(distinct.begin(), distinct.end(), i) == distinct.end()) distinct.push_back(i);
+        if (operands[i].Seen == s + 1) continue;
+        operands[i].Seen = s + 1;
+        ++distinct;
+        fresh += operands[i].Shared ? 0U : 1U;
       }
     }
-    const auto fresh = static_cast<std::size_t>(
-        std::count_if(distinct.begin(), distinct.end(), [&shared](std::size_t i) { return !shared[i]; }));
     Plan& plan = plans[s];
     const std::size_t own = plan_length(plan.Length);
-    plan.Apart = own < n && (distinct.size() + 1) * transform_cost(own) < (fresh + 1) * transform_cost(n);
+    plan.Apart = own < n && (distinct + 1) * transform_cost(own) < (fresh + 1) * transform_cost(n);
     plan.Size = plan.Apart ? own : n;
     if (plan.Apart) {
       FTransforms.prepare(own);
       continue;
     }
-    for (const std::size_t i : distinct) shared[i] = true;
     for (const Product& p : ASums[s]) {
-      ++uses[p.A];
-      if (p.B != p.A) ++uses[p.B];
+      operands[p.A].Shared = operands[p.B].Shared = true;
+      ++operands[p.A].Uses;
+      if (p.B != p.A) ++operands[p.B].Uses;
     }
   }
 
   std::vector<std::vector<u64>> residues(2 * ASums.size());
-  std::vector<std::vector<u64>> at_n(count);  // operands' transforms at the shared length
-  std::vector<std::vector<u64>> scratch;      // operands' transforms for the sums apart
+  std::vector<std::vector<u64>> scratch;  // operands' transforms for the sums apart
   std::vector<const u64*> factors;
+  factors.reserve(2 * terms);
   for (int k = 0; k < 2; ++k) {
     const Prime& pr = kPrimes[k];
-    std::vector<bool> ready(count, false);
+    for (Operand& operand : operands) operand.Ready = false;
     const auto transformed = [&](std::size_t i) -> const u64* {
-      if (!ready[i]) FTransforms.forward(coeffs[i], n, k, at_n[i]);
-      ready[i] = true;
-      return at_n[i].data();
+      Operand& operand = operands[i];
+      if (!operand.Ready) FTransforms.forward(operand.Coefficients, n, k, operand.AtN);
+      operand.Ready = true;
+      return operand.AtN.data();
     };
     for (std::size_t s = 0; s < ASums.size(); ++s) {
       const Sum& sum = ASums[s];
@@ -195,9 +227,9 @@ std::vector<Limbs> Multiplier::transform_sums(std::span<const Limbs* const> AOpe
       for (std::size_t t = 0; t < sum.size(); ++t) {
         const Product& p = sum[t];
         const u64* a = nullptr;
-        if (plan.Apart || (t == 0 && uses[p.A] == 1)) {
+        if (plan.Apart || (t == 0 && operands[p.A].Uses == 1)) {
           std::vector<u64>& into = t == 0 ? acc : scratch[2 * t];
-          FTransforms.forward(coeffs[p.A], size, k, into);
+          FTransforms.forward(operands[p.A].Coefficients, size, k, into);
           a = into.data();
         } else {
           a = transformed(p.A);
@@ -205,7 +237,7 @@ std::vector<Limbs> Multiplier::transform_sums(std::span<const Limbs* const> AOpe
         const u64* b = a;
         if (p.B != p.A) {
           if (plan.Apart) {
-            FTransforms.forward(coeffs[p.B], size, k, scratch[2 * t + 1]);
+            FTransforms.forward(operands[p.B].Coefficients, size, k, scratch[2 * t + 1]);
             b = scratch[2 * t + 1].data();
           } else {
             b = transformed(p.B);
@@ -235,15 +267,12 @@ std::vector<Limbs> Multiplier::transform_sums(std::span<const Limbs* const> AOpe
         }
       }
       FTransforms.inverse(acc, k);
-      recover_wrapped(FTransforms, acc, plan.Products, plan.Length, k);
+      recover_wrapped(FTransforms, acc, std::span(products).subspan(plan.First, sum.size()), plan.Length, k);
     }
   }
-  std::vector<Limbs> out;
-  out.reserve(ASums.size());
   for (std::size_t s = 0; s < ASums.size(); ++s) {
-    out.push_back(join(residues[2 * s], residues[2 * s + 1], plans[s].Length, ADigits));
+    AResults[s] = join(residues[2 * s], residues[2 * s + 1], plans[s].Length, ADigits);
   }
-  return out;
 }
 
 }  // namespace qorvan::bignum_internal

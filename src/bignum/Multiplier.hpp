@@ -53,19 +53,20 @@ class Multiplier {
   [[nodiscard]] Limbs mul(const Limbs& A, const Limbs& B);
   /// A * B + C * D.
   [[nodiscard]] Limbs mul_add(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D);
-  /// Transform once, multiply many: each sum of ASums over AOperands, in
-  /// order. Every operand is transformed once at a length shared by all
-  /// sums; a sum whose own shorter transform costs less than sharing takes
-  /// its own. Operands at most SchoolbookLimbs long (over all of AOperands,
-  /// used or not), or a shared transform longer than LeanFrom, send each sum
-  /// to mul_add's path, one by one.
-  [[nodiscard]] std::vector<Limbs> mul_sums(std::span<const Limbs* const> AOperands,
-                                            std::span<const Sum> ASums);
+  /// Transform once, multiply many: each sum of ASums over AOperands into
+  /// AResults (one per sum), in order. Every operand is transformed once at
+  /// a length shared by all sums; a sum whose own shorter transform costs
+  /// less than sharing takes its own. Operands at most SchoolbookLimbs long
+  /// (over all of AOperands, used or not), or a shared transform longer than
+  /// LeanFrom, send each sum to mul_add's path, one by one.
+  void mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, std::span<Limbs> AResults);
 
  private:
   Limbs karatsuba(const Limbs& A, const Limbs& B);
-  std::vector<Limbs> transform_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums,
-                                    int ADigits);
+  bool shares(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, bool AUsedOnly,
+              int& ADigits) const noexcept;
+  void transform_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, int ADigits,
+                      std::span<Limbs> AResults);
   int coefficient_digits_for(std::size_t ALongest) const noexcept {
     return coefficient_digits(ALongest, FThresholds.DenseUpToLimbs, FThresholds.WideUpToLimbs);
   }

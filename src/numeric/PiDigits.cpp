@@ -76,8 +76,9 @@ Sums merge(Multiplier& AMul, const Sums& ALeft, const Sums& ARight, bool ANeedP)
   const Product q[1] = {{1, 4}};
   const Product p[1] = {{0, 3}};
   const Sum sums[3] = {t, q, p};
-  std::vector<Limbs> r = AMul.mul_sums(operands, std::span(sums, ANeedP ? 3 : 2));
-  return {ANeedP ? std::move(r[2]) : Limbs{}, std::move(r[1]), std::move(r[0])};
+  Limbs r[3];
+  AMul.mul_sums(operands, std::span(sums, ANeedP ? 3 : 2), std::span(r, ANeedP ? 3 : 2));
+  return {std::move(r[2]), std::move(r[1]), std::move(r[0])};
 }
 
 // Sums over the pairs [APair0, APair1); P only where a parent needs it

@@ -241,13 +241,11 @@ TEST(Multiplier, SumsOfProductsMatchTheNaiveSums) {
       const Product p[1] = {{0, 3}};
       const Sum sums[3] = {t, q, p};
       for (const bool need_p : {true, false}) {
-        const std::vector<Limbs> r = multiplier.mul_sums(operands, std::span(sums, need_p ? 3 : 2));
-        ASSERT_EQ(r.size(), need_p ? 3u : 2u);
+        Limbs r[3] = {{7}, {7}, {7}};  // overwritten
+        multiplier.mul_sums(operands, std::span(sums, need_p ? 3 : 2), std::span(r, need_p ? 3 : 2));
         EXPECT_EQ(r[0], want_t);
         EXPECT_EQ(r[1], naive_product(q1, q2));
-        if (need_p) {
-          EXPECT_EQ(r[2], naive_product(p1, p2));
-        }
+        EXPECT_EQ(r[2], need_p ? naive_product(p1, p2) : Limbs{7}) << "a result beyond the sums untouched";
       }
     }
   }
@@ -284,7 +282,9 @@ TEST(Multiplier, TransformOnceMultiplyMany) {
   for (const auto& path : paths) {
     SCOPED_TRACE(path.Why);
     Multiplier multiplier(path.Bounds);
-    EXPECT_EQ(multiplier.mul_sums(std::span(operands, path.Operands), sums), want);
+    std::vector<Limbs> got(4, Limbs{7});
+    multiplier.mul_sums(std::span(operands, path.Operands), sums, got);
+    EXPECT_EQ(got, want);
   }
   // Sums that share no operand, one far shorter (apart on its own length).
   Multiplier multiplier({.SchoolbookLimbs = 0, .KaratsubaLimbs = 0});
@@ -293,7 +293,9 @@ TEST(Multiplier, TransformOnceMultiplyMany) {
   const Product long_one[1] = {{0, 1}};
   const Product short_one[1] = {{2, 3}};
   const Sum two[2] = {long_one, short_one};
-  EXPECT_EQ(multiplier.mul_sums(apart, two), (std::vector<Limbs>{naive_product(f, g), naive_product(c, e)}));
+  std::vector<Limbs> got(2);
+  multiplier.mul_sums(apart, two, got);
+  EXPECT_EQ(got, (std::vector<Limbs>{naive_product(f, g), naive_product(c, e)}));
 }
 
 }  // namespace
