@@ -66,23 +66,6 @@ Limbs mul_small(const Limbs& A, std::uint32_t AFactor) {
   return r;
 }
 
-void scale(Limbs& A, std::uint32_t AFactor) {
-  if (AFactor == 0) {
-    A.clear();
-    return;
-  }
-  u64 carry = 0;
-  for (std::uint32_t& limb : A) {
-    const u64 t = u64{limb} * AFactor + carry;
-    limb = static_cast<std::uint32_t>(t % kLimbBase);
-    carry = t / kLimbBase;
-  }
-  while (carry != 0) {
-    A.push_back(static_cast<std::uint32_t>(carry % kLimbBase));
-    carry /= kLimbBase;
-  }
-}
-
 // Products are summed in 64-bit columns and carried every 16 rows: sixteen
 // products of limbs below 10^9 plus a carried limb stay below 2^64, and the
 // inner loop is a plain multiply-add the compiler can vectorise (measured

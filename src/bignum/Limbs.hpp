@@ -33,8 +33,24 @@ void trim(Limbs& A) noexcept;
 [[nodiscard]] Limbs sub(const Limbs& A, const Limbs& B);
 /// A * AFactor for AFactor < 2^32.
 [[nodiscard]] Limbs mul_small(const Limbs& A, std::uint32_t AFactor);
-/// A := A * AFactor in place, for AFactor < 2^32.
-void scale(Limbs& A, std::uint32_t AFactor);
+/// A := A * AFactor in place, for AFactor < 2^32 (inline: the formatter's
+/// power tables call it once per power).
+inline void scale(Limbs& A, std::uint32_t AFactor) {
+  if (AFactor == 0) {
+    A.clear();
+    return;
+  }
+  std::uint64_t carry = 0;
+  for (std::uint32_t& limb : A) {
+    const std::uint64_t t = std::uint64_t{limb} * AFactor + carry;
+    limb = static_cast<std::uint32_t>(t % kLimbBase);
+    carry = t / kLimbBase;
+  }
+  while (carry != 0) {
+    A.push_back(static_cast<std::uint32_t>(carry % kLimbBase));
+    carry /= kLimbBase;
+  }
+}
 /// Schoolbook product, O(|A| |B|): the base case and the reference.
 [[nodiscard]] Limbs mul_schoolbook(const Limbs& A, const Limbs& B);
 
