@@ -164,23 +164,34 @@ Limbs high_part(const Limbs& A, std::size_t ALimbs) {
 }
 
 void add_shifted(Limbs& R, const Limbs& A, std::size_t AShift) {
+  assert(AShift + A.size() <= R.size() && "add_shifted: sum longer than its room");
+  std::uint32_t* r = R.data() + AShift;
   std::uint32_t carry = 0;
-  std::size_t i = 0;
-  for (; i < A.size() || carry != 0; ++i) {
-    assert(AShift + i < R.size() && "add_shifted: sum longer than its room");
-    std::uint32_t s = R[AShift + i] + carry + (i < A.size() ? A[i] : 0);
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    const std::uint32_t s = r[i] + carry + A[i];
     carry = s >= kLimbBase ? 1 : 0;
-    R[AShift + i] = carry != 0 ? s - kLimbBase : s;
+    r[i] = carry != 0 ? s - kLimbBase : s;
   }
+  for (std::size_t i = AShift + A.size(); carry != 0 && i < R.size(); ++i) {
+    const std::uint32_t s = R[i] + 1;
+    carry = s >= kLimbBase ? 1 : 0;
+    R[i] = carry != 0 ? s - kLimbBase : s;
+  }
+  assert(carry == 0 && "add_shifted: sum longer than its room");
 }
 
 void sub_in_place(Limbs& R, const Limbs& A) {
   assert(A.size() <= R.size() && "sub: negative difference");
+  const std::size_t n = std::min(A.size(), R.size());
   std::uint32_t borrow = 0;
-  for (std::size_t i = 0; i < R.size() && (i < A.size() || borrow != 0); ++i) {
-    const std::uint32_t take = (i < A.size() ? A[i] : 0) + borrow;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t take = A[i] + borrow;
     borrow = R[i] < take ? 1 : 0;
     R[i] = borrow != 0 ? R[i] + kLimbBase - take : R[i] - take;
+  }
+  for (std::size_t i = n; borrow != 0 && i < R.size(); ++i) {
+    borrow = R[i] == 0 ? 1 : 0;
+    R[i] = borrow != 0 ? kLimbBase - 1 : R[i] - 1;
   }
   assert(borrow == 0 && "sub: negative difference");
   trim(R);
