@@ -5,6 +5,7 @@
 # as public, and without paths, so that the record depends on the sources
 # and the compiler, not on where the tree lies.
 
+. scripts/jobs.sh
 abi_build=build/default
 abi_libs="qorvan tavrin"
 
@@ -13,7 +14,7 @@ abi_libs="qorvan tavrin"
 abi_prepare() {
   bash scripts/setup.sh abigail-tools >/dev/null || return 1
   cmake --preset default >/dev/null || return 1
-  cmake --build --preset default -j 6 --target qorvan tavrin >/dev/null || return 1
+  cmake --build --preset default -j "$jobs" --target qorvan tavrin >/dev/null || return 1
   rm -rf "$abi_build/abi"
   cmake --install "$abi_build" --prefix "$abi_build/abi/root" \
     --component Development >/dev/null || return 1

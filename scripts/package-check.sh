@@ -9,11 +9,12 @@
 #   bash scripts/package-check.sh [build-dir]      (default build/default)
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 src=$PWD
 bash scripts/setup.sh dpkg-dev file binutils >/dev/null
 if [ $# -eq 0 ]; then
   # The default build, the one the test command has already built.
-  cmake --preset default >/dev/null && cmake --build --preset default -j 6 >/dev/null || exit 1
+  cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs" >/dev/null || exit 1
 fi
 build=$(cd "${1:-build/default}" && pwd)
 out=$build/package

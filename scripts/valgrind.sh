@@ -3,9 +3,10 @@
 # any invalid access, use of uninitialised memory or leak fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 bash scripts/setup.sh valgrind
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" >/dev/null
+cmake --build --preset default -j "$jobs" >/dev/null
 mapfile -t programs < <(find build/default/tests -type f -executable -name '*_test' | sort)
 # Valgrind cannot throw std::bad_alloc from a failed operator new (it aborts
 # instead), so the test that asks for a table beyond any address space is

@@ -3,8 +3,8 @@
 # status 2, print nothing on standard output and name its cause on standard
 # error. Then good inputs: status 0, the count on standard output, nothing
 # on standard error. Usage: check_inputs.sh PROGRAM SOURCE_DIR [RUNNER...]
-# (RUNNER: the emulator of a Windows build, which takes Windows forms of
-# the POSIX-only cases).
+# (RUNNER: the emulator of a cross build). QORVAN_CYCLES_WINDOWS=1: a
+# Windows program, which takes Windows forms of the POSIX-only cases.
 set -uo pipefail
 prog=$1
 src=$2
@@ -32,7 +32,7 @@ mkdir "$work/dir"
 
 # args (one string, split on '|') | text standard error must contain
 cases=("$work/dir|$work/dir: not a regular file")
-if [ ${#runner[@]} -eq 0 ]; then
+if [ "${QORVAN_CYCLES_WINDOWS:-0}" != 1 ]; then
   mkfifo "$work/fifo"
   ln -s /dev/zero "$work/link_to_zero"
   cases+=(

@@ -2,8 +2,8 @@
 #define QORVAN_CADUTILS_HPP
 
 // Unit CADUtils: tolerance comparisons and numeric helpers, interval sets, exact double formatting, diagnostic output, the event timer.
-#include "qorvan/frame/Errors.hpp"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Errors.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/numeric/Intervals.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
 #include "qorvan/numtext/Cerr.hpp"

@@ -2,7 +2,7 @@
 #define QORVAN_CYCLEFINDER_HPP
 
 // Unit CycleFinder: directed graphs over integer vertex ids and their strongly connected components.
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/graphs/DirectedGraph.hpp"
 #include "qorvan/graphs/TarjanComponents.hpp"
 #include "qorvan/rtl/Rtl.hpp"

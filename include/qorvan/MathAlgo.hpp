@@ -2,7 +2,7 @@
 #define QORVAN_MATHALGO_HPP
 
 // Unit MathAlgo: knapsack solvers: 0/1, bounded and unbounded.
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/knapsack/KnapsackSolver.hpp"
 #include "qorvan/rtl/Rtl.hpp"
 

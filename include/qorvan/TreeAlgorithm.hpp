@@ -2,7 +2,7 @@
 #define QORVAN_TREEALGORITHM_HPP
 
 // Unit TreeAlgorithm: size-balanced order-statistic trees and a Fibonacci heap.
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Rtl.hpp"
 #include "qorvan/trees/FHeap.hpp"
 #include "qorvan/trees/SBTree.hpp"

@@ -204,7 +204,7 @@ Limbs join(const std::vector<u64>& R1, const std::vector<u64>& R2, std::size_t A
     const u64 r1 = R1[i];
     const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
     const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), inv, p2);
-    const Wide x = rtl::detail::mul_64x64(p1.p, u);
+    const Wide x = rtl_internal::mul_64x64(p1.p, u);
     const u64 lo = acc.Lo + x.Lo;
     u64 hi = acc.Hi + x.Hi + (lo < acc.Lo ? 1 : 0);
     const u64 lo2 = lo + r1;

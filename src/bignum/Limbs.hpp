@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kLimbBase = 1000000000;
 using Limbs = std::vector<std::uint32_t>;
 
 /// A 128-bit value as two 64-bit halves (products of mul_64x64).
-using Wide = rtl::detail::Uint128;
+using Wide = rtl_internal::Uint128;
 
 /// Drops leading zero limbs.
 void trim(Limbs& A) noexcept;

@@ -25,9 +25,9 @@ struct Prime {
 namespace prime_field {
 
 constexpr u64 mont_mul_c(u64 A, u64 B, u64 P, u64 PInv) noexcept {
-  const rtl::detail::Uint128 t = rtl::detail::mul_64x64_portable(A, B);
+  const rtl_internal::Uint128 t = rtl_internal::mul_64x64_portable(A, B);
   const u64 m = t.Lo * PInv;
-  const u64 mp = rtl::detail::mul_64x64_portable(m, P).Hi;
+  const u64 mp = rtl_internal::mul_64x64_portable(m, P).Hi;
   return t.Hi < mp ? t.Hi - mp + P : t.Hi - mp;
 }
 
@@ -52,9 +52,9 @@ static_assert(kPrimes[1].p < kPrimes[0].p && kPrimes[0].p < 2 * kPrimes[1].p);  
 
 /// A B R^-1 mod p, fully reduced.
 inline u64 mont_mul(u64 A, u64 B, const Prime& P) noexcept {
-  const rtl::detail::Uint128 t = rtl::detail::mul_64x64(A, B);
+  const rtl_internal::Uint128 t = rtl_internal::mul_64x64(A, B);
   const u64 m = t.Lo * P.pinv;
-  const u64 mp = rtl::detail::mul_64x64(m, P.p).Hi;
+  const u64 mp = rtl_internal::mul_64x64(m, P.p).Hi;
   // Masks rather than branches: the comparisons are data-dependent and
   // would mispredict half the time.
   return t.Hi - mp + (P.p & (u64{0} - static_cast<u64>(t.Hi < mp)));
@@ -64,8 +64,8 @@ inline u64 mont_mul(u64 A, u64 B, const Prime& P) noexcept {
 /// result lies in (0, 2p). The transforms keep their values in [0, 2p) or
 /// [0, 4p) (4p < 2^64) and reduce only where a bound would be exceeded.
 inline u64 mont_lazy(u64 A, u64 B, u64 P, u64 PInv) noexcept {
-  const rtl::detail::Uint128 t = rtl::detail::mul_64x64(A, B);
-  return t.Hi - rtl::detail::mul_64x64(t.Lo * PInv, P).Hi + P;
+  const rtl_internal::Uint128 t = rtl_internal::mul_64x64(A, B);
+  return t.Hi - rtl_internal::mul_64x64(t.Lo * PInv, P).Hi + P;
 }
 
 /// A - 2p if that is not negative (A < 4p).

@@ -8,7 +8,7 @@
 
 namespace {
 
-using qorvan::detail::kNestingPinned;
+using qorvan::frame_internal::kNestingPinned;
 
 // Nesting counters, one per own start-up/shut-down pair: start-up
 // subtracts 1 and acts at -1, shut-down adds 1 and acts at 0. Plain
@@ -81,14 +81,14 @@ constexpr QorvanPackageInfo kPackageInfo{
 
 }  // namespace
 
-namespace qorvan::detail {
+namespace qorvan::frame_internal {
 
 void set_unit_nesting(std::int32_t AValue) noexcept {
   for (int i = 0; i < kEntryCount - 1; ++i) g_nesting[static_cast<std::size_t>(i)] = AValue;
   g_pending_initialize = AValue;
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::frame_internal
 
 extern "C" {
 

@@ -5,7 +5,7 @@
 // exported surface).
 #include <cstdint>
 
-namespace qorvan::detail {
+namespace qorvan::frame_internal {
 
 /// The value at which a nesting counter saturates: 2^31 start-ups
 /// outstanding at once. A counter that reaches it stays there.
@@ -17,6 +17,6 @@ inline constexpr std::int32_t kNestingPinned = INT32_MIN;
 /// the caller keeps the formatter's tables consistent with AValue.
 void set_unit_nesting(std::int32_t AValue) noexcept;
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::frame_internal
 
 #endif

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "AdjacencyIndex.hpp"
@@ -166,6 +166,6 @@ std::unique_ptr<TDirectedGraph<T>> TDirectedGraph<T>::Construct(const TVertexIdL
   return result;
 }
 
-template class TDirectedGraph<std::int32_t>;
+template class QORVAN_TEMPLATE_INSTANCE_API TDirectedGraph<std::int32_t>;
 
 }  // namespace qorvan::CycleFinder

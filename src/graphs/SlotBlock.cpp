@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <typeinfo>
+
+#include "rtl/internal/ExactType.hpp"
 
 namespace qorvan::detail {
 
@@ -35,7 +36,7 @@ void TSlotBlock::FreeLists(rtl::TObjectList<CycleFinder::TVertexIdList>& AList) 
     std::unique_ptr<CycleFinder::TVertexIdList> list = AList.ExtractAt(i);
     if (list == nullptr) continue;
     const CycleFinder::TVertexIdList& item = *list;
-    if (&typeid(item) != &typeid(TPooledVertexIdList)) continue;  // freed by list
+    if (!rtl_internal::is_exactly<TPooledVertexIdList>(item)) continue;  // freed by list
     auto* const pooled = static_cast<TPooledVertexIdList*>(list.release());
     TSlotBlock* const block = &pooled->Block();
     pooled->~TPooledVertexIdList();

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <new>
 
 #include "qorvan/rtl/Wrap.hpp"
+#include "rtl/internal/MaxPlusBlock.hpp"
 
-// SSE2 is part of every x86-64 target (GCC, Clang and MSVC alike); other
-// targets use the portable kernel, which the compiler vectorises itself.
-#if defined(__SSE2__) || defined(_M_X64)
-#define QORVAN_KNAPSACK_SSE2 1
-#include <emmintrin.h>
-#else
-#define QORVAN_KNAPSACK_SSE2 0
-#endif
-
-namespace qorvan::detail {
+namespace qorvan::knapsack_internal {
 
 namespace {
 
@@ -27,86 +18,9 @@ namespace {
 constexpr std::int32_t kLowBits = 10;
 constexpr std::size_t kBlock = std::size_t{1} << kLowBits;
 
+// Bits per word of the table's change bits, and cells per kernel block.
 constexpr std::size_t kWordBits = 64;
-
-// Bit k of the result is AFlags[k] (each 0 or 1), k < 64. Eight flags at a
-// time: with bytes b0..b7 of 0 or 1 in a little-endian word x, the product
-// x * 0x0102040810204080 holds b_k at bit 56 + k, and no two partial
-// products meet, so nothing carries into those bits.
-std::uint64_t pack_flags(const std::uint8_t* AFlags) noexcept {
-  std::uint64_t out = 0;
-  for (std::size_t g = 0; g < 8; ++g) {
-    std::uint64_t x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&x, AFlags + 8 * g, sizeof x);
-    } else {
-      for (std::size_t b = 0; b < 8; ++b) x |= std::uint64_t{AFlags[8 * g + b]} << (8 * b);
-    }
-    out |= ((x * 0x0102040810204080u) >> 56) << (8 * g);
-  }
-  return out;
-}
-
-// One 0/1 step on the 64 columns ALo.. (all at or above the weight AW) of a
-// row updated in place: cell j becomes max(T[j], T[j-AW] + AV), and bit j-ALo
-// of the result says whether it changed. The new values go to a local block
-// first, so every read, including those inside the block when AW < 64,
-// sees the previous row; the fixed length lets the compiler vectorise.
-std::uint64_t step_block_portable(std::int32_t* ARow, std::size_t ALo, std::size_t AW,
-                                  std::int32_t AV) noexcept {
-  std::int32_t next[kWordBits];
-  std::uint8_t changed[kWordBits];
-  const std::int32_t* const old = ARow + ALo;
-  const std::int32_t* const src = ARow + (ALo - AW);
-  const auto v = static_cast<std::uint32_t>(AV);
-  for (std::size_t k = 0; k < kWordBits; ++k) {
-    const std::int32_t a = old[k];
-    const auto c = static_cast<std::int32_t>(static_cast<std::uint32_t>(src[k]) + v);
-    const bool up = c > a;  // max(a, c) differs from a exactly then
-    next[k] = up ? c : a;
-    changed[k] = static_cast<std::uint8_t>(up);
-  }
-  std::memcpy(ARow + ALo, next, sizeof next);
-  return pack_flags(changed);
-}
-
-#if QORVAN_KNAPSACK_SSE2
-// The same step with SSE2 (part of every x86-64 target), 16 cells at a time
-// from the top of the block down. Each group loads all it reads before it
-// stores, and a store only ever covers columns above every column still to
-// be read (AW >= 0), so no temporary is needed; the comparison masks,
-// narrowed to bytes, give the group's 16 bits at once.
-std::uint64_t step_block_sse2(std::int32_t* ARow, std::size_t ALo, std::size_t AW,
-                              std::int32_t AV) noexcept {
-  const __m128i v = _mm_set1_epi32(AV);
-  const auto load = [](const std::int32_t* APtr) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(APtr));
-  };
-  std::uint64_t bits = 0;
-  for (std::size_t g = kWordBits / 16; g-- > 0;) {
-    std::int32_t* const p = ARow + ALo + 16 * g;
-    const __m128i a0 = load(p), a1 = load(p + 4), a2 = load(p + 8), a3 = load(p + 12);
-    const __m128i c0 = _mm_add_epi32(load(p - AW), v);
-    const __m128i c1 = _mm_add_epi32(load(p + 4 - AW), v);
-    const __m128i c2 = _mm_add_epi32(load(p + 8 - AW), v);
-    const __m128i c3 = _mm_add_epi32(load(p + 12 - AW), v);
-    const __m128i u0 = _mm_cmpgt_epi32(c0, a0), u1 = _mm_cmpgt_epi32(c1, a1);
-    const __m128i u2 = _mm_cmpgt_epi32(c2, a2), u3 = _mm_cmpgt_epi32(c3, a3);
-    const auto select = [](__m128i AUp, __m128i ANew, __m128i AOld) {
-      return _mm_or_si128(_mm_and_si128(AUp, ANew), _mm_andnot_si128(AUp, AOld));
-    };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), select(u0, c0, a0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), select(u1, c1, a1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), select(u2, c2, a2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), select(u3, c3, a3));
-    // Masks are 0 or -1, so the saturating packs keep them; byte i is cell i.
-    const __m128i packed =
-        _mm_packs_epi16(_mm_packs_epi32(u0, u1), _mm_packs_epi32(u2, u3));
-    bits = (bits << 16) | static_cast<std::uint32_t>(_mm_movemask_epi8(packed));
-  }
-  return bits;
-}
-#endif
+static_assert(kWordBits == rtl_internal::kMaxPlusBlockCells);
 
 // The same step, cell by cell, on columns AFrom..ATo-1 (AFrom >= AW) of the
 // word starting at column ABase; the columns of that word below AFrom keep
@@ -187,16 +101,12 @@ std::size_t knapsack_table_cells(std::int64_t ARows, std::int64_t ACols) {
 
 void knapsack01_row(std::int32_t* ARow, std::size_t ACols, std::size_t AW, std::int32_t AV,
                     std::uint64_t* ABits) noexcept {
-#if QORVAN_KNAPSACK_SSE2
-  step_row<step_block_sse2>(ARow, ACols, AW, AV, ABits);
-#else
-  step_row<step_block_portable>(ARow, ACols, AW, AV, ABits);
-#endif
+  step_row<rtl_internal::max_plus_block>(ARow, ACols, AW, AV, ABits);
 }
 
 void knapsack01_row_portable(std::int32_t* ARow, std::size_t ACols, std::size_t AW,
                              std::int32_t AV, std::uint64_t* ABits) noexcept {
-  step_row<step_block_portable>(ARow, ACols, AW, AV, ABits);
+  step_row<rtl_internal::max_plus_block_portable>(ARow, ACols, AW, AV, ABits);
 }
 
 std::size_t knapsack_bit_words(std::int64_t ARows, std::int64_t ACols) {
@@ -411,4 +321,4 @@ void knapsack_binary_split(std::int32_t N, std::vector<std::int32_t>& AParts) {
   if (rest > 0) AParts.push_back(rest);
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::knapsack_internal

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace qorvan::detail {
+namespace qorvan::knapsack_internal {
 
 /// Cells of a rows x cols table, computed in 64 bits. Raises std::bad_alloc
 /// when the table's bytes exceed what an allocation can ever hold.
@@ -55,7 +55,7 @@ class Knapsack01Table {
 /// One row of the 0/1 table computed in place: ARow holds row i-1 of ACols
 /// cells on entry and row i (item weight AW, value AV) on return; bit j of
 /// ABits (ceil(ACols/64) words, bit j%64 of word j/64) is set when cell j
-/// changed. Uses SSE2 where the target has it.
+/// changed. Uses the platform kernel rtl_internal::max_plus_block.
 void knapsack01_row(std::int32_t* ARow, std::size_t ACols, std::size_t AW, std::int32_t AV,
                     std::uint64_t* ABits) noexcept;
 /// The same with the portable kernel only, so both can be compared.
@@ -97,6 +97,6 @@ struct ExhaustiveBest {
 /// Nothing for N <= 0.
 void knapsack_binary_split(std::int32_t N, std::vector<std::int32_t>& AParts);
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::knapsack_internal
 
 #endif

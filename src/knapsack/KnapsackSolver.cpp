@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "knapsack/KnapsackKernels.hpp"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Math.hpp"
 #include "qorvan/rtl/Wrap.hpp"
@@ -95,7 +95,7 @@ Expansion<T> expand(const rtl::TList<T>& W, const rtl::TList<T>& V,
   parts.reserve(10);
   for (std::int32_t i = 0; i < items; ++i) {
     parts.clear();
-    detail::knapsack_binary_split(ALimits[static_cast<std::size_t>(i)], parts);
+    knapsack_internal::knapsack_binary_split(ALimits[static_cast<std::size_t>(i)], parts);
     for (const std::int32_t p : parts) {
       if constexpr (std::is_same_v<T, double>) {
         ex.W.Add(W[i] * static_cast<double>(p));
@@ -209,7 +209,7 @@ std::int32_t TKnapsackSolver::SolveKnapsackDyn(const IntList& W, const IntList& 
   if (n == 0 || Wmax <= 0) return 0;
   require_non_negative(W);
   const std::vector<std::int32_t> w = W.Vector();  // Xout may be W itself
-  const detail::Knapsack01Table table(w.data(), V.Vector().data(), n, Wmax);
+  const knapsack_internal::Knapsack01Table table(w.data(), V.Vector().data(), n, Wmax);
   std::vector<std::int32_t> flags(static_cast<std::size_t>(n), 0);
   table.Backtrack(w.data(), n - 1, flags.data());
   const std::int32_t result = table.Best(n - 1);
@@ -226,7 +226,7 @@ std::unique_ptr<TKnapsackResultList> TKnapsackSolver::SolveKnapsackEx(const IntL
   if (n == 0) return results;
   if (Wmax < 0) raise_error_input();
   require_non_negative(W);
-  const detail::Knapsack01Table table(W.Vector().data(), V.Vector().data(), n, Wmax);
+  const knapsack_internal::Knapsack01Table table(W.Vector().data(), V.Vector().data(), n, Wmax);
   results->SetCapacity(n);
   std::vector<std::int32_t> flags(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
@@ -248,7 +248,7 @@ std::int32_t TKnapsackSolver::SolveKnapsackExhaustive(const IntList& W, const In
   if (n > 0 && V.Count() < n) throw rtl::EArgumentOutOfRangeException();
   reserve_flags(Xout, n);
   const auto best =
-      detail::knapsack_exhaustive_int(W.Vector().data(), V.Vector().data(), n, Wmax);
+      knapsack_internal::knapsack_exhaustive_int(W.Vector().data(), V.Vector().data(), n, Wmax);
   if (best.Found) write_mask(best.Mask, n, Xout);
   return best.Best;
 }
@@ -262,8 +262,8 @@ double TKnapsackSolver::SolveKnapsackExhaustive(const DoubleList& W, const Doubl
   }
   if (n > 0 && V.Count() < n) throw rtl::EArgumentOutOfRangeException();
   reserve_flags(Xout, n);
-  const auto best = detail::knapsack_exhaustive_double(W.Vector().data(), V.Vector().data(), n,
-                                                       Wmax, kDoubleSentinel);
+  const auto best = knapsack_internal::knapsack_exhaustive_double(
+      W.Vector().data(), V.Vector().data(), n, Wmax, kDoubleSentinel);
   if (best.Found) write_mask(best.Mask, n, Xout);
   return best.Best;
 }
@@ -335,7 +335,7 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
     if (w < 1) raise_error_input();
   }
   const auto cols = static_cast<std::size_t>(Wmax) + 1;
-  (void)detail::knapsack_table_cells(n, std::int64_t{Wmax} + 1);
+  (void)knapsack_internal::knapsack_table_cells(n, std::int64_t{Wmax} + 1);
   T.clear();
   T.resize(static_cast<std::size_t>(n));
   // Reserve every row before writing any: a table that does not fit fails

@@ -1,10 +1,10 @@
 #include "qorvan/lists/ListExt.hpp"
 
 #include <type_traits>
-#include <typeinfo>
 
 #include "lists/SortedSearch.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
+#include "rtl/internal/ExactType.hpp"
 
 namespace qorvan::Container {
 
@@ -22,7 +22,7 @@ using concrete_t = std::conditional_t<std::is_same_v<T, double>, TDoubleListExt,
 
 template <typename T>
 bool is_concrete(const TListExt<T>& AList) {
-  return &typeid(AList) == &typeid(concrete_t<T>);
+  return rtl_internal::is_exactly<concrete_t<T>>(AList);
 }
 
 }  // namespace
@@ -33,19 +33,19 @@ TListExt<T>::~TListExt() = default;
 template <typename T>
 std::int32_t TListExt<T>::FirstEqualLarger(T AValue, std::int32_t Start) const {
   if (is_concrete(*this)) {
-    return detail::first_past_branchless<false>(this->Vector(), Start, AValue);
+    return lists_internal::first_past_branchless<false>(this->Vector(), Start, AValue);
   }
-  return detail::first_satisfying(this->Vector(), Start,
-                                  [this, AValue](T AItem) { return EqualLarger(AItem, AValue); });
+  return lists_internal::first_satisfying(
+      this->Vector(), Start, [this, AValue](T AItem) { return EqualLarger(AItem, AValue); });
 }
 
 template <typename T>
 std::int32_t TListExt<T>::FirstLarger(T AValue, std::int32_t Start) const {
   if (is_concrete(*this)) {
-    return detail::first_past_branchless<true>(this->Vector(), Start, AValue);
+    return lists_internal::first_past_branchless<true>(this->Vector(), Start, AValue);
   }
-  return detail::first_satisfying(this->Vector(), Start,
-                                  [this, AValue](T AItem) { return Larger(AItem, AValue); });
+  return lists_internal::first_satisfying(
+      this->Vector(), Start, [this, AValue](T AItem) { return Larger(AItem, AValue); });
 }
 
 template <typename T>
@@ -58,27 +58,27 @@ bool TListExt<T>::Larger(T /*AItem*/, T /*AValue*/) const {
   throw rtl::EAbstractError();
 }
 
-template class TListExt<std::int32_t>;
-template class TListExt<double>;
+template class QORVAN_TEMPLATE_INSTANCE_API TListExt<std::int32_t>;
+template class QORVAN_TEMPLATE_INSTANCE_API TListExt<double>;
 
 TIntListExt::~TIntListExt() = default;
 
 bool TIntListExt::EqualLarger(std::int32_t AItem, std::int32_t AValue) const {
-  return detail::ascending_equal_larger(AItem, AValue);
+  return lists_internal::ascending_equal_larger(AItem, AValue);
 }
 
 bool TIntListExt::Larger(std::int32_t AItem, std::int32_t AValue) const {
-  return detail::ascending_larger(AItem, AValue);
+  return lists_internal::ascending_larger(AItem, AValue);
 }
 
 TDoubleListExt::~TDoubleListExt() = default;
 
 bool TDoubleListExt::EqualLarger(double AItem, double AValue) const {
-  return detail::ascending_equal_larger(AItem, AValue);
+  return lists_internal::ascending_equal_larger(AItem, AValue);
 }
 
 bool TDoubleListExt::Larger(double AItem, double AValue) const {
-  return detail::ascending_larger(AItem, AValue);
+  return lists_internal::ascending_larger(AItem, AValue);
 }
 
 }  // namespace qorvan::Container

@@ -9,8 +9,9 @@
 
 #include "qorvan/rtl/Exceptions.hpp"
 #include "rtl/internal/Prefetch.hpp"
+#include "rtl/internal/SelectStep.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::lists_internal {
 
 // The searches' binary search over [AStart, size - 1]: the first index whose
 // item satisfies APred, or -1. The probe sequence is fixed (mid =
@@ -49,53 +50,6 @@ template <typename T>
   return AItem > AValue;
 }
 
-// One step of first_past_branchless: when AItem satisfies the comparison
-// (AItem > AValue if AStrict, else AItem >= AValue; false with a NaN), ALo,
-// AN and AMid take the values of the "true" outcome, else they keep theirs.
-// Compilers turn these selections into jumps when written as conditionals,
-// which on random queries mispredict; on x86-64 they are conditional moves
-// on the flags of one compare.
-template <bool AStrict, typename T>
-inline void select_step(T AItem, T AValue, std::int32_t& ALo, std::int32_t ALoTrue,
-                        std::int32_t& AN, std::int32_t ANTrue, std::int32_t& AMid,
-                        std::int32_t AMidTrue) noexcept {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  // One compare, then three conditional moves on its flags. For doubles
-  // (ucomisd) a NaN sets CF and ZF, so "a" and "ae" are false, as the
-  // ordered relations are.
-#define QORVAN_SELECT_STEP(ACompare, ACondition, AItemKind)                              \
-  __asm__(ACompare " %[v], %[item]\n\t"                                                   \
-          "cmov" ACondition " %[lt], %[lo]\n\t"                                           \
-          "cmov" ACondition " %[nt], %[n]\n\t"                                            \
-          "cmov" ACondition " %[mt], %[mid]"                                               \
-          : [lo] "+r"(ALo), [n] "+r"(AN), [mid] "+r"(AMid)                                 \
-          : [item] AItemKind(AItem), [v] AItemKind(AValue), [lt] "r"(ALoTrue),             \
-            [nt] "r"(ANTrue), [mt] "r"(AMidTrue)                                           \
-          : "cc")
-  if constexpr (std::is_same_v<T, double>) {
-    if constexpr (AStrict) {
-      QORVAN_SELECT_STEP("ucomisd", "a", "x");
-    } else {
-      QORVAN_SELECT_STEP("ucomisd", "ae", "x");
-    }
-  } else if constexpr (std::is_same_v<T, std::int32_t>) {
-    if constexpr (AStrict) {
-      QORVAN_SELECT_STEP("cmpl", "g", "r");
-    } else {
-      QORVAN_SELECT_STEP("cmpl", "ge", "r");
-    }
-  } else {
-    static_assert(std::is_same_v<T, void>, "select_step: std::int32_t or double");
-  }
-#undef QORVAN_SELECT_STEP
-#else
-  const bool take = AStrict ? ascending_larger(AItem, AValue) : ascending_equal_larger(AItem, AValue);
-  ALo = take ? ALoTrue : ALo;
-  AN = take ? ANTrue : AN;
-  AMid = take ? AMidTrue : AMid;
-#endif
-}
-
 // first_satisfying for the comparison of select_step (the ascending order of
 // TIntListExt / TDoubleListExt), without a branch on the items. Same probes,
 // same result as first_satisfying on every input, sorted or not.
@@ -127,7 +81,7 @@ template <bool AStrict, typename T>
       // a few items); their cache lines load while this probe is compared.
       // Every such address lies inside the range.
       const std::int32_t eighth = n >> 3;
-      for (std::int32_t i = 1; i < 8; i += 2) rtl::detail::prefetch(data + lo + i * eighth);
+      for (std::int32_t i = 1; i < 8; i += 2) rtl_internal::prefetch(data + lo + i * eighth);
     }
     const std::int32_t size_true = (n - 1) >> 1;
     const std::int32_t mid_true = lo + ((size_true - 1) >> 1);
@@ -136,7 +90,8 @@ template <bool AStrict, typename T>
     lo = mid + 1;
     const std::int32_t probe = mid;
     mid = lo + ((n - 1) >> 1);
-    select_step<AStrict>(data[probe], AValue, lo, lo_true, n, size_true, mid, mid_true);
+    rtl_internal::select_step<AStrict>(data[probe], AValue, lo, lo_true, n, size_true, mid,
+                                       mid_true);
   };
   // A range that fits the nearer caches is searched without prefetching,
   // which there costs more than it saves. A larger one misses the caches on
@@ -158,6 +113,6 @@ template <bool AStrict, typename T>
   return lo > count - 1 ? -1 : lo;
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::lists_internal
 
 #endif

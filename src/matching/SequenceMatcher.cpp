@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <typeinfo>
 
 #include "matching/TupleTests.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
+#include "rtl/internal/ExactType.hpp"
 
 namespace qorvan::KMPMatch {
 
 namespace {
+
+using matching_internal::kmp_angle_tolerance;
+using matching_internal::kmp_bul_passes;
+using matching_internal::kmp_within;
 
 using Elements = std::span<const TKMPInterface* const>;
 
@@ -53,7 +57,7 @@ std::vector<TSequenceMatch> scan(const std::vector<E>& AForward, std::size_t ACo
 template <typename T>
 bool all_exactly(Elements AItems) {
   return std::all_of(AItems.begin(), AItems.end(),
-                     [](const TKMPInterface* AItem) { return &typeid(*AItem) == &typeid(T); });
+                     [](const TKMPInterface* AItem) { return rtl_internal::is_exactly<T>(*AItem); });
 }
 
 // A TKMPTuple2/TKMPTuple3 receiver with its angular tolerance worked out once;
@@ -87,11 +91,11 @@ std::vector<TSequenceMatch> TSequenceMatcher::FindAll(Elements Pattern, Elements
     query.reserve(Pattern.size());
     for (const TKMPInterface* item : Pattern) {
       const auto* p = static_cast<const TKMPTuple2*>(item);
-      query.push_back({p->Len, p->Ang, detail::kmp_angle_tolerance(p->Len, Err)});
+      query.push_back({p->Len, p->Ang, kmp_angle_tolerance(p->Len, Err)});
     }
     return scan(query, n, Options, [Text, Err](const receiver2& AP, std::size_t AK) {
       const auto* t = static_cast<const TKMPTuple2*>(Text[AK]);
-      return detail::kmp_within(AP.Len, t->Len, Err) && detail::kmp_within(AP.Ang, t->Ang, AP.AngTol);
+      return kmp_within(AP.Len, t->Len, Err) && kmp_within(AP.Ang, t->Ang, AP.AngTol);
     });
   }
   if (all_exactly<TKMPTuple3>(Pattern) && all_exactly<TKMPTuple3>(Text)) {
@@ -99,12 +103,12 @@ std::vector<TSequenceMatch> TSequenceMatcher::FindAll(Elements Pattern, Elements
     query.reserve(Pattern.size());
     for (const TKMPInterface* item : Pattern) {
       const auto* p = static_cast<const TKMPTuple3*>(item);
-      query.push_back({p->Len, p->Ang, detail::kmp_angle_tolerance(p->Len, Err), p->Bul});
+      query.push_back({p->Len, p->Ang, kmp_angle_tolerance(p->Len, Err), p->Bul});
     }
     return scan(query, n, Options, [Text, Err](const receiver3& AP, std::size_t AK) {
       const auto* t = static_cast<const TKMPTuple3*>(Text[AK]);
-      return detail::kmp_within(AP.Len, t->Len, Err) &&
-             detail::kmp_within(AP.Ang, t->Ang, AP.AngTol) && detail::kmp_bul_passes(AP.Bul, t->Bul);
+      return kmp_within(AP.Len, t->Len, Err) &&
+             kmp_within(AP.Ang, t->Ang, AP.AngTol) && kmp_bul_passes(AP.Bul, t->Bul);
     });
   }
   const std::vector<const TKMPInterface*> query(Pattern.begin(), Pattern.end());

@@ -5,7 +5,7 @@
 
 #include "qorvan/rtl/Math.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::matching_internal {
 
 // The component tests of the match elements, shared by their Equals and by
 // the matcher's inlined path so that both give the same bits. Each test
@@ -30,6 +30,6 @@ inline constexpr double kKMPPi = 3.141592653589793;
   return !(d > rtl::Max(A, B) * 0.001);
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::matching_internal
 
 #endif

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "qorvan/frame/Errors.hpp"
+#include "qorvan/errors/Errors.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
 
 namespace qorvan::numeric_internal {

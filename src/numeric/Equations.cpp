@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "numeric/PiDigits.hpp"
-#include "qorvan/frame/Errors.hpp"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Errors.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/List.hpp"

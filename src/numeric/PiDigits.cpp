@@ -43,10 +43,10 @@ struct Sums {
 
 // p_k = (6k-5)(2k-1)(6k-1) < 2^66 and q_k = k^3 640320^3 / 24 < 2^114 for
 // k below 10^6, as 128-bit products.
-Limbs term_p(std::uint64_t AK) { return from_wide(rtl::detail::mul_64x64((6 * AK - 5) * (2 * AK - 1), 6 * AK - 1)); }
+Limbs term_p(std::uint64_t AK) { return from_wide(rtl_internal::mul_64x64((6 * AK - 5) * (2 * AK - 1), 6 * AK - 1)); }
 
 Limbs term_q(std::uint64_t AK) {
-  return from_wide(rtl::detail::mul_64x64(AK * AK * AK, std::uint64_t{36864000} * 296740963));  // 640320^3 / 24
+  return from_wide(rtl_internal::mul_64x64(AK * AK * AK, std::uint64_t{36864000} * 296740963));  // 640320^3 / 24
 }
 
 // The terms k and k + 1 (k even). With the signs p_j -> -p_j (j >= 1) the

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "numeric/CycReduce.hpp"
-#include "qorvan/frame/Errors.hpp"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Errors.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Math.hpp"

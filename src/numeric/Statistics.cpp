@@ -1,8 +1,8 @@
 // Reductions over the platform lists and the bounded random double.
 #include <cstdint>
 
-#include "qorvan/frame/Errors.hpp"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Errors.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/List.hpp"

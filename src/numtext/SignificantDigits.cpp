@@ -91,7 +91,7 @@ constexpr std::array<std::uint64_t, 28> kPow5 = [] {
 }();
 constexpr std::int32_t kMaxExactScale = 27;
 
-using rtl::detail::Uint128;
+using rtl_internal::Uint128;
 
 bool less(const Uint128& a, const Uint128& b) noexcept {
   return a.Hi < b.Hi || (a.Hi == b.Hi && a.Lo < b.Lo);
@@ -118,7 +118,7 @@ bool shift_left(Uint128& a, std::int32_t AShift) noexcept {
 bool reaches_half(std::uint64_t Am, std::int32_t Ae, std::uint64_t AD, std::int32_t At) noexcept {
   assert(Am != 0 && At >= 1 && At <= kMaxExactScale && AD < kPow10[18]);
   // Both sides over 2^(t-1): m x 2^(e-t+1) against (2D + 1) x 5^t.
-  Uint128 rhs = rtl::detail::mul_64x64(2 * AD + 1, kPow5[static_cast<std::size_t>(At)]);
+  Uint128 rhs = rtl_internal::mul_64x64(2 * AD + 1, kPow5[static_cast<std::size_t>(At)]);
   Uint128 lhs{0, Am};
   const std::int32_t k = Ae - (At - 1);
   if (k >= 0) return !shift_left(lhs, k) || !less(lhs, rhs);
@@ -197,8 +197,8 @@ bool short_digits(const TenPowers& ATen, std::uint64_t Am, std::int32_t Ae, std:
 
   // v x 10^s = (w2:w1:w0) x 2^-g; the truncated power of ten makes the
   // product at most m x 1 < 2^64 units of w0 too small (none when exact).
-  const rtl::detail::Uint128 lo = rtl::detail::mul_64x64(m, p.Lo);
-  const rtl::detail::Uint128 hi = rtl::detail::mul_64x64(m, p.Hi);
+  const rtl_internal::Uint128 lo = rtl_internal::mul_64x64(m, p.Lo);
+  const rtl_internal::Uint128 hi = rtl_internal::mul_64x64(m, p.Hi);
   const std::uint64_t w1 = hi.Lo + lo.Hi;
   const std::uint64_t w2 = hi.Hi + (w1 < lo.Hi ? 1U : 0U);
   const std::int32_t g = -(e + p.Exponent);

@@ -277,6 +277,55 @@ void append_utf8(std::string& AOut, char32_t ACode) {
 }
 
 
+// UTF-8 to UTF-16 replacing each byte that does not begin a well-formed
+// sequence with one U+FFFD and going on at the next byte, so a truncated,
+// overlong or surrogate sequence gives one U+FFFD per byte (unlike
+// tavrin_internal::utf8_to_utf16_per_subpart, which gives one per maximal
+// ill-formed subpart).
+std::u16string utf8_to_utf16_per_byte(std::string_view AText) {
+  std::u16string out;
+  out.reserve(AText.size());
+  std::size_t i = 0;
+  while (i < AText.size()) {
+    const auto c = static_cast<unsigned char>(AText[i]);
+    std::size_t len = 0;
+    char32_t code = 0;
+    char32_t min = 0;
+    if (c < 0x80) {
+      len = 1, code = c;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, code = c & 0x1Fu, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, code = c & 0x0Fu, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, code = c & 0x07u, min = 0x10000;
+    }
+    bool ok = len != 0 && i + len <= AText.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(AText[i + k]);
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+      } else {
+        code = (code << 6) | (cc & 0x3Fu);
+      }
+    }
+    if (ok && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    i += len;
+  }
+  return out;
+}
+
 // The error texts quote the format string's first 31 UTF-16 code units.
 [[noreturn]] void format_error(const char* AMessage, std::string_view AFormat) {
   const std::string_view quoted = utf16_prefix(AFormat, 31);
@@ -285,6 +334,277 @@ void append_utf8(std::string& AOut, char32_t ACode) {
   text.replace(at, 2, quoted);
   throw EConvertError(std::move(text));
 }
+
+
+[[noreturn]] void invalid_format(std::string_view AFormat) {
+  format_error(messages::InvalidFormat, AFormat);
+}
+
+// One directive "%[index:][-][width][.precision]type" as read: a negative
+// precision means none was given. Type is upper case.
+struct TDirective {
+  bool Left = false;
+  std::int64_t Width = 0;
+  std::int64_t Precision = -1;
+  char Type = 0;
+};
+
+// %d, %u, %x: an integer argument (32 or 64 bits) in decimal, unsigned
+// decimal (the argument's own width) or upper-case hexadecimal, padded with
+// zeros to the precision.
+std::string format_integer(const TVarRec& AArg, const TDirective& ADir, std::string_view AFormat) {
+  std::int64_t value = 0;
+  std::uint64_t bits = 0;
+  if (AArg.VType() == TVarRec::vtInteger) {
+    value = AArg.VInteger();
+    bits = static_cast<std::uint32_t>(AArg.VInteger());
+  } else if (AArg.VType() == TVarRec::vtInt64) {
+    value = AArg.VInt64();
+    bits = static_cast<std::uint64_t>(AArg.VInt64());
+  } else {
+    invalid_format(AFormat);
+  }
+  const bool negative = ADir.Type == 'D' && value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string digits = ADir.Type == 'X'   ? digits_of(bits, 16)
+                       : ADir.Type == 'U' ? digits_of(bits, 10)
+                                          : digits_of(magnitude, 10);
+  if (ADir.Precision > static_cast<std::int64_t>(digits.size())) {
+    digits.insert(0, static_cast<std::size_t>(ADir.Precision) - digits.size(), '0');
+  }
+  return negative ? "-" + digits : digits;
+}
+
+// %e, %f, %g, %n, %m: a double or currency argument through the float
+// formats. The precision counts significant digits for %e and %g (15 when
+// none), decimal places for the others (2 when none).
+std::string format_real(const TVarRec& AArg, const TDirective& ADir, std::string_view AFormat) {
+  TDecimal dec;
+  std::int32_t fixed_prec = 18;
+  if (AArg.VType() == TVarRec::vtExtended) {
+    dec = decimal_of(AArg.VExtended());
+  } else if (AArg.VType() == TVarRec::vtCurrency) {
+    dec = decimal_of(AArg.VCurrency());
+    fixed_prec = 19;
+  } else {
+    invalid_format(AFormat);
+  }
+  const auto prec = static_cast<std::int32_t>(std::min<std::int64_t>(ADir.Precision, 99));
+  switch (ADir.Type) {
+    case 'E':
+      return format_float(dec, TFloatFormat::ffExponent, prec < 0 ? 15 : prec, 3);
+    case 'F':
+      return format_float(dec, TFloatFormat::ffFixed, fixed_prec, prec < 0 ? 2 : prec, fixed_prec);
+    case 'G':
+      return format_float(dec, TFloatFormat::ffGeneral, prec < 0 ? 15 : prec, 3);
+    case 'N':
+      return format_float(dec, TFloatFormat::ffNumber, fixed_prec, prec < 0 ? 2 : prec, fixed_prec);
+    default:
+      return format_float(dec, TFloatFormat::ffCurrency, fixed_prec, prec < 0 ? 2 : prec,
+                          fixed_prec);
+  }
+}
+
+// %p: a pointer, object or interface argument as upper-case hexadecimal of
+// the pointer's full width.
+std::string format_pointer(const TVarRec& AArg, std::string_view AFormat) {
+  const void* p = nullptr;
+  if (AArg.VType() == TVarRec::vtPointer) {
+    p = AArg.VPointer();
+  } else if (AArg.VType() == TVarRec::vtObject) {
+    p = AArg.VObject();
+  } else if (AArg.VType() == TVarRec::vtInterface) {
+    p = AArg.VInterface();
+  } else {
+    invalid_format(AFormat);
+  }
+  std::string text = digits_of(reinterpret_cast<std::uintptr_t>(p), 16);
+  text.insert(0, 2 * sizeof(void*) - text.size(), '0');
+  return text;
+}
+
+// %s: a character, text or variant argument, cut to the precision in UTF-16
+// code units when one is given.
+std::string format_text(const TVarRec& AArg, const TDirective& ADir, std::string_view AFormat) {
+  std::string text;
+  switch (AArg.VType()) {
+    case TVarRec::vtChar:
+      text.assign(1, AArg.VChar());
+      break;
+    case TVarRec::vtWideChar: {
+      const char16_t c = AArg.VWideChar();
+      text = Utf16ToUtf8(std::u16string_view(&c, 1));
+      break;
+    }
+    case TVarRec::vtString:
+    case TVarRec::vtPChar:
+    case TVarRec::vtAnsiString:
+      text = AArg.VText();
+      break;
+    case TVarRec::vtPWideChar:
+    case TVarRec::vtWideString:
+    case TVarRec::vtUnicodeString:
+      text = Utf16ToUtf8(AArg.VWideText());
+      break;
+    case TVarRec::vtVariant:
+      text = AArg.VVariant().AsString();
+      break;
+    default:
+      invalid_format(AFormat);
+  }
+  if (ADir.Precision >= 0) {
+    text = std::string(utf16_prefix(text, static_cast<std::size_t>(ADir.Precision)));
+  }
+  return text;
+}
+
+// Appends AText to AOut padded with spaces to AWidth UTF-16 code units, on
+// the right when ALeft, else on the left.
+void append_padded(std::string& AOut, const std::string& AText, std::int64_t AWidth, bool ALeft) {
+  const std::size_t len = utf16_length(AText);
+  if (static_cast<std::uint64_t>(AWidth) <= len) {
+    AOut += AText;
+    return;
+  }
+  const std::size_t pad = static_cast<std::size_t>(AWidth) - len;
+  if (ALeft) {
+    AOut += AText;
+    AOut.append(pad, ' ');
+  } else {
+    AOut.append(pad, ' ');
+    AOut += AText;
+  }
+}
+
+// One pass of Format over its format string: literal text is copied, each
+// directive is read, converts the next argument and is padded into the
+// output. Errors are raised in the order the text is read.
+class TFormatRun {
+ public:
+  TFormatRun(std::string_view AFormat, TArrayOfConst AArgs) : FFormat(AFormat), FArgs(AArgs) {}
+
+  std::string Run() {
+    std::string out;
+    out.reserve(FFormat.size() + 16 * FArgs.size());
+    const std::size_t n = FFormat.size();
+    while (FPos < n) {
+      const std::size_t pct = FFormat.find('%', FPos);
+      if (pct == std::string_view::npos) {
+        out.append(FFormat.substr(FPos));
+        break;
+      }
+      out.append(FFormat.substr(FPos, pct - FPos));
+      FPos = pct + 1;
+      if (FPos < n && FFormat[FPos] == '%') {
+        out += '%';
+        ++FPos;
+        continue;
+      }
+      const TDirective dir = read_directive();
+      append_padded(out, convert(dir), dir.Width, dir.Left);
+    }
+    return out;
+  }
+
+ private:
+  [[noreturn]] void invalid() const { invalid_format(FFormat); }
+
+  const TVarRec& next_arg() {
+    if (FArg >= FArgs.size()) format_error(messages::ArgumentMissing, FFormat);
+    return FArgs[FArg++];
+  }
+
+  // A number written in the directive, or "*" taken from the arguments;
+  // false when neither is there.
+  bool read_number(std::int64_t& AOut) {
+    const std::size_t n = FFormat.size();
+    if (FPos < n && FFormat[FPos] == '*') {
+      ++FPos;
+      const TVarRec& v = next_arg();
+      if (v.VType() != TVarRec::vtInteger) invalid();
+      AOut = v.VInteger();
+      return true;
+    }
+    if (FPos >= n || FFormat[FPos] < '0' || FFormat[FPos] > '9') return false;
+    std::int64_t value = 0;
+    while (FPos < n && FFormat[FPos] >= '0' && FFormat[FPos] <= '9') {
+      value = value * 10 + (FFormat[FPos] - '0');
+      if (value > std::numeric_limits<std::int32_t>::max()) invalid();
+      ++FPos;
+    }
+    AOut = value;
+    return true;
+  }
+
+  // The directive after its "%": "index:" moves to that argument, a
+  // negative width (from "*") means left-justified, "." without a number
+  // is precision 0.
+  TDirective read_directive() {
+    const std::size_t n = FFormat.size();
+    TDirective dir;
+    std::int64_t first = 0;
+    bool have_width = false;
+    if (read_number(first)) {
+      if (FPos < n && FFormat[FPos] == ':') {
+        ++FPos;
+        if (first < 0) invalid();
+        FArg = static_cast<std::size_t>(first);
+      } else {
+        dir.Width = first;
+        have_width = true;
+      }
+    }
+    if (!have_width) {
+      if (FPos < n && FFormat[FPos] == '-') {
+        dir.Left = true;
+        ++FPos;
+      }
+      read_number(dir.Width);
+    }
+    if (dir.Width < 0) {
+      dir.Left = true;
+      dir.Width = -dir.Width;
+    }
+    if (FPos < n && FFormat[FPos] == '.') {
+      ++FPos;
+      if (!read_number(dir.Precision)) dir.Precision = 0;
+    }
+    if (FPos >= n) invalid();
+    const char c = FFormat[FPos];
+    dir.Type = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    ++FPos;
+    return dir;
+  }
+
+  // The directive's text: an unknown type is invalid before any argument
+  // is taken.
+  std::string convert(const TDirective& ADir) {
+    switch (ADir.Type) {
+      case 'D':
+      case 'U':
+      case 'X':
+        return format_integer(next_arg(), ADir, FFormat);
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'N':
+      case 'M':
+        return format_real(next_arg(), ADir, FFormat);
+      case 'P':
+        return format_pointer(next_arg(), FFormat);
+      case 'S':
+        return format_text(next_arg(), ADir, FFormat);
+      default:
+        invalid();
+    }
+  }
+
+  std::string_view FFormat;
+  TArrayOfConst FArgs;
+  std::size_t FPos = 0;  // next character of FFormat to read
+  std::size_t FArg = 0;  // next argument to take
+};
 
 }  // namespace
 
@@ -335,262 +655,10 @@ std::string Utf16ToUtf8(std::u16string_view AText) {
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view AText) {
-  std::u16string out;
-  out.reserve(AText.size());
-  std::size_t i = 0;
-  while (i < AText.size()) {
-    const auto c = static_cast<unsigned char>(AText[i]);
-    std::size_t len = 0;
-    char32_t code = 0;
-    char32_t min = 0;
-    if (c < 0x80) {
-      len = 1, code = c;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2, code = c & 0x1Fu, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3, code = c & 0x0Fu, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4, code = c & 0x07u, min = 0x10000;
-    }
-    bool ok = len != 0 && i + len <= AText.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(AText[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        code = (code << 6) | (cc & 0x3Fu);
-      }
-    }
-    if (ok && (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-    i += len;
-  }
-  return out;
-}
+std::u16string Utf8ToUtf16(std::string_view AText) { return utf8_to_utf16_per_byte(AText); }
 
 std::string Format(std::string_view AFormat, TArrayOfConst AArgs) {
-  std::string out;
-  out.reserve(AFormat.size() + 16 * AArgs.size());
-  std::size_t arg = 0;
-  std::size_t i = 0;
-  const std::size_t n = AFormat.size();
-  const auto invalid = [&]() { format_error(messages::InvalidFormat, AFormat); };
-  const auto next_arg = [&]() -> const TVarRec& {
-    if (arg >= AArgs.size()) format_error(messages::ArgumentMissing, AFormat);
-    return AArgs[arg++];
-  };
-  // A number written in the directive, or "*" taken from the arguments;
-  // false when neither is there.
-  const auto read_number = [&](std::int64_t& AOut) -> bool {
-    if (i < n && AFormat[i] == '*') {
-      ++i;
-      const TVarRec& v = next_arg();
-      if (v.VType() != TVarRec::vtInteger) invalid();
-      AOut = v.VInteger();
-      return true;
-    }
-    if (i >= n || AFormat[i] < '0' || AFormat[i] > '9') return false;
-    std::int64_t value = 0;
-    while (i < n && AFormat[i] >= '0' && AFormat[i] <= '9') {
-      value = value * 10 + (AFormat[i] - '0');
-      if (value > std::numeric_limits<std::int32_t>::max()) invalid();
-      ++i;
-    }
-    AOut = value;
-    return true;
-  };
-
-  while (i < n) {
-    const std::size_t pct = AFormat.find('%', i);
-    if (pct == std::string_view::npos) {
-      out.append(AFormat.substr(i));
-      break;
-    }
-    out.append(AFormat.substr(i, pct - i));
-    i = pct + 1;
-    if (i < n && AFormat[i] == '%') {
-      out += '%';
-      ++i;
-      continue;
-    }
-    bool left = false;
-    std::int64_t width = 0;
-    std::int64_t precision = -1;
-    std::int64_t first = 0;
-    bool have_width = false;
-    if (read_number(first)) {
-      if (i < n && AFormat[i] == ':') {
-        ++i;
-        if (first < 0) invalid();
-        arg = static_cast<std::size_t>(first);
-      } else {
-        width = first;
-        have_width = true;
-      }
-    }
-    if (!have_width) {
-      if (i < n && AFormat[i] == '-') {
-        left = true;
-        ++i;
-      }
-      read_number(width);
-    }
-    if (width < 0) {
-      left = true;
-      width = -width;
-    }
-    if (i < n && AFormat[i] == '.') {
-      ++i;
-      if (!read_number(precision)) precision = 0;
-    }
-    if (i >= n) invalid();
-    const char type = static_cast<char>(AFormat[i] >= 'a' && AFormat[i] <= 'z'
-                                            ? AFormat[i] - 'a' + 'A'
-                                            : AFormat[i]);
-    ++i;
-    std::string text;
-    switch (type) {
-      case 'D':
-      case 'U':
-      case 'X': {
-        const TVarRec& v = next_arg();
-        std::int64_t value = 0;
-        std::uint64_t bits = 0;
-        if (v.VType() == TVarRec::vtInteger) {
-          value = v.VInteger();
-          bits = static_cast<std::uint32_t>(v.VInteger());
-        } else if (v.VType() == TVarRec::vtInt64) {
-          value = v.VInt64();
-          bits = static_cast<std::uint64_t>(v.VInt64());
-        } else {
-          invalid();
-        }
-        const bool negative = type == 'D' && value < 0;
-        std::string digits = type == 'X'   ? digits_of(bits, 16)
-                             : type == 'U' ? digits_of(bits, 10)
-                                           : digits_of(negative ? 0 - static_cast<std::uint64_t>(value)
-                                                                : static_cast<std::uint64_t>(value),
-                                                       10);
-        if (precision > static_cast<std::int64_t>(digits.size())) {
-          digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-        }
-        text = negative ? "-" + digits : digits;
-        break;
-      }
-      case 'E':
-      case 'F':
-      case 'G':
-      case 'N':
-      case 'M': {
-        const TVarRec& v = next_arg();
-        TDecimal dec;
-        std::int32_t fixed_prec = 18;
-        if (v.VType() == TVarRec::vtExtended) {
-          dec = decimal_of(v.VExtended());
-        } else if (v.VType() == TVarRec::vtCurrency) {
-          dec = decimal_of(v.VCurrency());
-          fixed_prec = 19;
-        } else {
-          invalid();
-        }
-        const auto prec = static_cast<std::int32_t>(std::min<std::int64_t>(precision, 99));
-        switch (type) {
-          case 'E':
-            text = format_float(dec, TFloatFormat::ffExponent, prec < 0 ? 15 : prec, 3);
-            break;
-          case 'F':
-            text = format_float(dec, TFloatFormat::ffFixed, fixed_prec, prec < 0 ? 2 : prec,
-                                fixed_prec);
-            break;
-          case 'G':
-            text = format_float(dec, TFloatFormat::ffGeneral, prec < 0 ? 15 : prec, 3);
-            break;
-          case 'N':
-            text = format_float(dec, TFloatFormat::ffNumber, fixed_prec, prec < 0 ? 2 : prec,
-                                fixed_prec);
-            break;
-          default:
-            text = format_float(dec, TFloatFormat::ffCurrency, fixed_prec, prec < 0 ? 2 : prec,
-                                fixed_prec);
-            break;
-        }
-        break;
-      }
-      case 'P': {
-        const TVarRec& v = next_arg();
-        const void* p = nullptr;
-        if (v.VType() == TVarRec::vtPointer) {
-          p = v.VPointer();
-        } else if (v.VType() == TVarRec::vtObject) {
-          p = v.VObject();
-        } else if (v.VType() == TVarRec::vtInterface) {
-          p = v.VInterface();
-        } else {
-          invalid();
-        }
-        text = digits_of(reinterpret_cast<std::uintptr_t>(p), 16);
-        text.insert(0, 2 * sizeof(void*) - text.size(), '0');
-        break;
-      }
-      case 'S': {
-        const TVarRec& v = next_arg();
-        switch (v.VType()) {
-          case TVarRec::vtChar:
-            text.assign(1, v.VChar());
-            break;
-          case TVarRec::vtWideChar: {
-            const char16_t c = v.VWideChar();
-            text = Utf16ToUtf8(std::u16string_view(&c, 1));
-            break;
-          }
-          case TVarRec::vtString:
-          case TVarRec::vtPChar:
-          case TVarRec::vtAnsiString:
-            text = v.VText();
-            break;
-          case TVarRec::vtPWideChar:
-          case TVarRec::vtWideString:
-          case TVarRec::vtUnicodeString:
-            text = Utf16ToUtf8(v.VWideText());
-            break;
-          case TVarRec::vtVariant:
-            text = v.VVariant().AsString();
-            break;
-          default:
-            invalid();
-        }
-        if (precision >= 0) text = std::string(utf16_prefix(text, static_cast<std::size_t>(precision)));
-        break;
-      }
-      default:
-        invalid();
-    }
-    const std::size_t len = utf16_length(text);
-    if (static_cast<std::uint64_t>(width) > len) {
-      const std::size_t pad = static_cast<std::size_t>(width) - len;
-      if (left) {
-        out += text;
-        out.append(pad, ' ');
-      } else {
-        out.append(pad, ' ');
-        out += text;
-      }
-    } else {
-      out += text;
-    }
-  }
-  return out;
+  return TFormatRun(AFormat, AArgs).Run();
 }
 
 }  // namespace qorvan::rtl

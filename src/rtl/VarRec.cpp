@@ -17,7 +17,9 @@ TShortString::TShortString(std::string_view AText) noexcept {
   if (n != 0) std::memcpy(FData.data() + 1, AText.data(), n);
 }
 
-std::string TClass::ClassName() const { return FInfo ? detail::unqualified_class_name(*FInfo) : std::string(); }
+std::string TClass::ClassName() const {
+  return FInfo ? rtl_internal::unqualified_class_name(*FInfo) : std::string();
+}
 
 std::string TVariant::AsString() const {
   switch (FKind) {

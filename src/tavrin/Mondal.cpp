@@ -42,7 +42,7 @@ SinkState& state() {
 // The debugger's message channel takes UTF-16 text ending at its first
 // NUL; the whole text goes in one call.
 void default_sink(const std::string& AText) {
-  const std::u16string text = detail::Utf8ToUtf16(AText);
+  const std::u16string text = tavrin_internal::utf8_to_utf16_per_subpart(AText);
   const std::wstring wide(text.begin(), text.end());
   ::OutputDebugStringW(wide.c_str());
 }

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
-namespace qorvan::tavrin::detail {
+namespace qorvan::tavrin_internal {
 
 /// Converts UTF-8 to UTF-16. Every ill-formed part (a stray continuation
 /// byte, a truncated sequence, an overlong form, a surrogate, a value above
 /// U+10FFFF) becomes one U+FFFD per maximal ill-formed subpart, the practice
-/// Unicode recommends, so no input is rejected and no byte is read twice.
-inline std::u16string Utf8ToUtf16(std::string_view AText) {
+/// Unicode recommends, so no input is rejected and no byte is read twice
+/// (rtl::Utf8ToUtf16 instead gives one U+FFFD per byte).
+inline std::u16string utf8_to_utf16_per_subpart(std::string_view AText) {
   std::u16string out;
   out.reserve(AText.size());
   const std::size_t n = AText.size();
@@ -72,6 +73,6 @@ inline std::u16string Utf8ToUtf16(std::string_view AText) {
   return out;
 }
 
-}  // namespace qorvan::tavrin::detail
+}  // namespace qorvan::tavrin_internal
 
 #endif

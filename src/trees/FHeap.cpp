@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Math.hpp"
 #include "qorvan/rtl/Wrap.hpp"
@@ -65,7 +65,7 @@ TTarjanNodes::~TTarjanNodes() = default;
 
 }  // namespace qorvan::TreeAlgorithm
 
-namespace qorvan::detail {
+namespace qorvan::trees_internal {
 
 // The heap's internal steps. Kept out of the exported class so that, being
 // hidden, they can be inlined into the operations that use them.
@@ -130,15 +130,15 @@ struct FHeapOps {
     // keeps them as they are and stops at the root that was last in the ring.
     TTarjanNode* w = AHeap.FMinRoot;
     TTarjanNode* const last = w->FLeft;
-    rtl::detail::prefetch(w->FSibling);
-    rtl::detail::prefetch(w->FOneChild);
+    rtl_internal::prefetch(w->FSibling);
+    rtl_internal::prefetch(w->FOneChild);
     for (;;) {
       TTarjanNode* const next = w->FSibling;
       // The walk is a chain of dependent loads, and linking reads the
       // parent's FOneChild: ask early for the root after next and for the next
       // root's first child (the next root itself was asked for one step ago).
-      rtl::detail::prefetch(next->FSibling);
-      rtl::detail::prefetch(next->FOneChild);
+      rtl_internal::prefetch(next->FSibling);
+      rtl_internal::prefetch(next->FOneChild);
       w->FParent = nullptr;  // a former child of the extracted node
       TTarjanNode* x = w;
       std::int32_t d = x->FDegree;
@@ -173,7 +173,7 @@ struct FHeapOps {
       if (at >= surely_inside) check_degree(d);
       table[at] = x;
       filled |= std::uint64_t{1} << at;
-      rtl::detail::prefetch(x->FOneChild);
+      rtl_internal::prefetch(x->FOneChild);
       if (w == last) break;
       w = next;
     }
@@ -229,7 +229,7 @@ struct FHeapOps {
   }
 };
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::trees_internal
 
 namespace qorvan::TreeAlgorithm {
 
@@ -239,7 +239,7 @@ TFHeap::~TFHeap() { Clear(); }
 
 void TFHeap::InsertOneNode(TTarjanNode* ANode) {
   if (ANode == nullptr || ANode->FSibling != nullptr) return;
-  detail::FHeapOps::AddToRootList(*this, ANode);
+  trees_internal::FHeapOps::AddToRootList(*this, ANode);
   FCount = rtl::WrapAdd(FCount, 1);
 }
 
@@ -269,7 +269,7 @@ std::unique_ptr<TTarjanNode> TFHeap::ExtractMinNode() {
     z->FLeft->FSibling = z->FSibling;
     z->FSibling->FLeft = z->FLeft;
     FMinRoot = z->FSibling;
-    detail::FHeapOps::Consolidate(*this);
+    trees_internal::FHeapOps::Consolidate(*this);
   }
   z->FParent = nullptr;
   z->FOneChild = nullptr;
@@ -287,8 +287,8 @@ void TFHeap::DecreaseKey(TTarjanNode* ANode, double NewKey) {
   if (ANode->FSibling == nullptr) return;
   TTarjanNode* const p = ANode->FParent;
   if (p != nullptr && p->FKey > NewKey) {
-    detail::FHeapOps::Cut(*this, ANode, p);
-    detail::FHeapOps::CascadingCut(*this, p);
+    trees_internal::FHeapOps::Cut(*this, ANode, p);
+    trees_internal::FHeapOps::CascadingCut(*this, p);
   }
   // Only a root may become the minimum. With ordered keys a node whose key
   // is below the minimum's is always a root by now; the test keeps a NaN
@@ -306,8 +306,8 @@ void TFHeap::DeleteOneNode(TTarjanNode* ANode) {
   // NaN keeps the node as a child, and such a minimum would stay in place:
   // cut and select the node itself, so that it, and no other node, leaves.
   if (TTarjanNode* const p = ANode->FParent) {
-    detail::FHeapOps::Cut(*this, ANode, p);
-    detail::FHeapOps::CascadingCut(*this, p);
+    trees_internal::FHeapOps::Cut(*this, ANode, p);
+    trees_internal::FHeapOps::CascadingCut(*this, p);
   }
   FMinRoot = ANode;
   static_cast<void>(ExtractMinNode().release());

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Cast.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
@@ -21,13 +21,13 @@ static_assert(sizeof(void*) != 8 || sizeof(TSBTree) == 5 * sizeof(void*));
 
 namespace {
 
-using Ops = detail::SBTreeOps<TSBTree>;
+using Ops = trees_internal::SBTreeOps<TSBTree>;
 
 // The checked conversion of a child on the way down. A node of exactly
 // TSBTreeIntKey (the common case) skips the dynamic_cast; anything else goes
 // through rtl::As, which accepts derived classes and raises EInvalidCast.
 TSBTreeIntKey* as_int_key(TSBTree* ANode) {
-  if (ANode != nullptr && detail::is_exactly<TSBTreeIntKey>(ANode)) {
+  if (ANode != nullptr && trees_internal::is_exactly<TSBTreeIntKey>(ANode)) {
     return static_cast<TSBTreeIntKey*>(ANode);
   }
   return rtl::As<TSBTreeIntKey>(ANode);
@@ -68,10 +68,11 @@ void TSBTree::DestroyAll(bool FreeContent) {
   // doing what their DestroyAll would (an int-key node frees its content
   // before its subtrees); any other class gets its own DestroyAll.
   const auto own_class = [](const TSBTree* ANode) {
-    return detail::is_exactly<TSBTree>(ANode) || detail::is_exactly<TSBTreeIntKey>(ANode);
+    return trees_internal::is_exactly<TSBTree>(ANode) ||
+           trees_internal::is_exactly<TSBTreeIntKey>(ANode);
   };
   const auto free_content = [FreeContent](TSBTree* ANode) {
-    if (!FreeContent || !detail::is_exactly<TSBTreeIntKey>(ANode)) return;
+    if (!FreeContent || !trees_internal::is_exactly<TSBTreeIntKey>(ANode)) return;
     auto* const node = static_cast<TSBTreeIntKey*>(ANode);
     delete node->FInfo;
     node->FInfo = nullptr;
@@ -105,13 +106,13 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
     std::int32_t other;  // Size of the child the walk did not take
   };
   const std::int64_t key = FKey;
-  detail::InlineStack<Passed, 64> passed;
+  trees_internal::InlineStack<Passed, 64> passed;
   TSBTreeIntKey* node = Root;
   for (;;) {
     const std::int32_t size = rtl::WrapAdd(node->Size, 1);
     node->Size = size;
     const bool left = key > node->FKey;
-    TSBTree* const next = detail::pick(left, node->FLeft, node->FRight);
+    TSBTree* const next = trees_internal::pick(left, node->FLeft, node->FRight);
     if (next == nullptr) {
       if (left) {
         Ops::set_left(node, this);
@@ -120,7 +121,7 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
       }
       break;
     }
-    passed.push({node, size, Ops::size(detail::pick(left, node->FRight, node->FLeft))});
+    passed.push({node, size, Ops::size(trees_internal::pick(left, node->FRight, node->FLeft))});
     node = as_int_key(next);
   }
   // Up: each passed node is maintained on the side the new key went to.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Wrap.hpp"
 #include "trees/SBTreeOps.hpp"
@@ -12,7 +12,7 @@ namespace qorvan::TreeAlgorithm {
 
 namespace {
 
-using Ops = detail::SBTreeOps<TSBTreeFloatKey>;
+using Ops = trees_internal::SBTreeOps<TSBTreeFloatKey>;
 
 // A new key goes left only when it exceeds the node's key by more than the
 // tolerance; the bound is rounded first, and a NaN makes the test false.
@@ -66,7 +66,7 @@ TSBTreeFloatKey* TSBTreeFloatKey::Insert(TSBTreeFloatKey* Root) {
     return this;
   }
   Ops::drop_stale_parent(Root);
-  if (!detail::is_exactly<TSBTreeFloatKey>(this)) {
+  if (!trees_internal::is_exactly<TSBTreeFloatKey>(this)) {
     // A derived class may replace Insert: go one level down through the
     // virtual slot, as every level must.
     TSBTreeFloatKey* new_root = Root;
@@ -87,7 +87,7 @@ TSBTreeFloatKey* TSBTreeFloatKey::Insert(TSBTreeFloatKey* Root) {
   }
   // This class's own Insert at every level: the same steps as a loop. The
   // nodes below which the walk went on are maintained deepest first.
-  detail::InlineStack<TSBTreeFloatKey*, 64> passed;
+  trees_internal::InlineStack<TSBTreeFloatKey*, 64> passed;
   TSBTreeFloatKey* node = Root;
   for (;;) {
     node->Size = rtl::WrapAdd(node->Size, 1);
@@ -122,7 +122,10 @@ void TSBTreeFloatKey::DestroyAll(bool FreeContent) {
     ANode->FContent = nullptr;
   };
   Ops::destroy_below(
-      this, [](const TSBTreeFloatKey* ANode) { return detail::is_exactly<TSBTreeFloatKey>(ANode); },
+      this,
+      [](const TSBTreeFloatKey* ANode) {
+        return trees_internal::is_exactly<TSBTreeFloatKey>(ANode);
+      },
       [](TSBTreeFloatKey*) {}, free_content,
       [FreeContent](TSBTreeFloatKey* ANode) { ANode->DestroyAll(FreeContent); });
   free_content(this);

@@ -7,23 +7,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <typeinfo>
 #include <vector>
 
 #include "qorvan/rtl/Wrap.hpp"
+#include "rtl/internal/ExactType.hpp"
 #include "rtl/internal/Prefetch.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::trees_internal {
 
-/// True when ANode's dynamic class is exactly T. Compares the type_info
-/// objects by address: the library's classes have their vtables, hence their
-/// type_info, in this library only, so equal classes give one address (and
-/// a miss only sends the caller down its general path). It also keeps
-/// std::type_info::operator== out of the exported symbols of unoptimised
-/// builds.
+/// True when ANode's dynamic class is exactly T (ANode not null).
 template <class T, class U>
 [[nodiscard]] bool is_exactly(const U* ANode) noexcept {
-  return &typeid(*ANode) == &typeid(T);
+  return rtl_internal::is_exactly<T>(*ANode);
 }
 
 /// A LIFO stack that keeps its first N items inline (no allocation for any
@@ -257,7 +252,7 @@ struct SBTreeOps {
       // meanwhile, so either next node is on its way (S itself stands in
       // for a missing one: a prefetch of null can cost a page walk).
       Node* const r = S->FRight;
-      rtl::detail::prefetch(pick(r != nullptr, r, S));
+      rtl_internal::prefetch(pick(r != nullptr, r, S));
       const std::int32_t ls = size(S->FLeft);
       if (AIndex == ls) return S;
       if (AIndex < ls) {
@@ -406,6 +401,6 @@ struct SBTreeOps {
   }
 };
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::trees_internal
 
 #endif

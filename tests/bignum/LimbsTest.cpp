@@ -24,13 +24,13 @@ TEST(MulWide, MatchesThePortableForm) {
       {0x100000000ull, 0x100000000ull}, {0x8000000000000000ull, 2}};
   for (int i = 0; i < 1000; ++i) cases.emplace_back(gen(), gen());
   for (const auto& [a, b] : cases) {
-    const auto fast = qorvan::rtl::detail::mul_64x64(a, b);
-    const auto portable = qorvan::rtl::detail::mul_64x64_portable(a, b);
+    const auto fast = qorvan::rtl_internal::mul_64x64(a, b);
+    const auto portable = qorvan::rtl_internal::mul_64x64_portable(a, b);
     ASSERT_EQ(fast.Hi, portable.Hi) << a << " * " << b;
     ASSERT_EQ(fast.Lo, portable.Lo) << a << " * " << b;
     ASSERT_EQ(fast.Lo, a * b);
   }
-  EXPECT_EQ(qorvan::rtl::detail::mul_64x64_portable(~0ull, ~0ull).Hi, ~0ull - 1);
+  EXPECT_EQ(qorvan::rtl_internal::mul_64x64_portable(~0ull, ~0ull).Hi, ~0ull - 1);
 }
 
 // Schoolbook (rows in pairs, carried every 16 rows), the base case of

@@ -8,7 +8,9 @@
 # CPack .zip archive, unpacked: the project is cross-built against it with
 # find_package(qorvan) and run beside the archive's DLLs. pkg-config is used
 # for native builds only. QORVAN_DOWNSTREAM_CXX and QORVAN_DOWNSTREAM_CXX_FLAGS
-# select the compiler of a native build (e.g. clang++ -stdlib=libc++).
+# select the compiler of a native build (e.g. clang++ -stdlib=libc++), and
+# QORVAN_DOWNSTREAM_RUNNER what runs its programs (an emulator, for another
+# Linux such as ARM64).
 set -euo pipefail
 build=$1
 work=$2
@@ -17,6 +19,7 @@ toolchain=${QORVAN_DOWNSTREAM_TOOLCHAIN:-}
 emulator=${QORVAN_DOWNSTREAM_EMULATOR:-}
 cxx=${QORVAN_DOWNSTREAM_CXX:-c++}
 cxxflags=${QORVAN_DOWNSTREAM_CXX_FLAGS:-}
+runner=${QORVAN_DOWNSTREAM_RUNNER:-}
 rm -rf "$work"
 mkdir -p "$work"
 if [ -n "$toolchain" ]; then
@@ -45,10 +48,12 @@ cmake -S "$here/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$cxxflags" >/dev/null
 cmake --build "$work/build" >/dev/null
-LD_LIBRARY_PATH="$work/prefix/lib" "$work/build/downstream"
+# shellcheck disable=SC2086
+LD_LIBRARY_PATH="$work/prefix/lib" $runner "$work/build/downstream"
 if command -v pkg-config >/dev/null; then
   flags=$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs qorvan)
   # shellcheck disable=SC2086
   "$cxx" $cxxflags "$here/project/main.cpp" $flags -o "$work/downstream-pc"
-  LD_LIBRARY_PATH="$work/prefix/lib" "$work/downstream-pc"
+  # shellcheck disable=SC2086
+  LD_LIBRARY_PATH="$work/prefix/lib" $runner "$work/downstream-pc"
 fi

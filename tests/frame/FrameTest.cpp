@@ -77,7 +77,7 @@ TEST(UnitTable, NestingSaturatesAndPinsTheModule) {
   Initialize();
   const auto* pow2 = TDoubleFormatter::Pow2();
   ASSERT_NE(pow2, nullptr);
-  qorvan::detail::set_unit_nesting(kPinned + 2);
+  qorvan::frame_internal::set_unit_nesting(kPinned + 2);
 
   Initialize();
   expect_all(kPinned + 1, "one start-up short of the limit");
@@ -100,10 +100,10 @@ TEST(UnitTable, NestingSaturatesAndPinsTheModule) {
 
   // One below the pinned value counts normally: back to one pending
   // start-up, then the last Finalize frees the tables.
-  qorvan::detail::set_unit_nesting(kPinned + 1);
+  qorvan::frame_internal::set_unit_nesting(kPinned + 1);
   Finalize();
   expect_all(kPinned + 2, "below the limit Finalize counts");
-  qorvan::detail::set_unit_nesting(-1);
+  qorvan::frame_internal::set_unit_nesting(-1);
   Finalize();
   expect_all(0, "idle again");
   EXPECT_EQ(TDoubleFormatter::Pow2(), nullptr);
@@ -111,10 +111,10 @@ TEST(UnitTable, NestingSaturatesAndPinsTheModule) {
 
 TEST(UnitTable, UnmatchedShutDownsSaturateAtTheTop) {
   const QorvanPackageUnitTable* table = GetPackageInfoTable();
-  qorvan::detail::set_unit_nesting(0);
+  qorvan::frame_internal::set_unit_nesting(0);
   // Without the saturation the second call would overflow (undefined).
   for (int32_t i = 0; i < 7; ++i) {
-    qorvan::detail::set_unit_nesting(INT32_MAX - 1);
+    qorvan::frame_internal::set_unit_nesting(INT32_MAX - 1);
     table->UnitInfo[i].FInit();
     EXPECT_EQ(QorvanUnitNesting(i), INT32_MAX) << i;
     table->UnitInfo[i].FInit();
@@ -123,7 +123,7 @@ TEST(UnitTable, UnmatchedShutDownsSaturateAtTheTop) {
     EXPECT_EQ(QorvanUnitNesting(i), INT32_MAX - 1) << i;
   }
   EXPECT_EQ(TDoubleFormatter::Pow2(), nullptr);  // no start-up reached -1
-  qorvan::detail::set_unit_nesting(0);
+  qorvan::frame_internal::set_unit_nesting(0);
 }
 
 TEST(UnitTable, OwnEntriesInOrder) {

@@ -487,9 +487,9 @@ TEST(Knapsack01, RowKernelsMatchThePlainStep) {
         Ints fast = prev, portable = prev;
         std::vector<std::uint64_t> fast_bits(words, ~std::uint64_t{0});
         std::vector<std::uint64_t> portable_bits(words, ~std::uint64_t{0});
-        qorvan::detail::knapsack01_row(fast.data(), cols, w, value, fast_bits.data());
-        qorvan::detail::knapsack01_row_portable(portable.data(), cols, w, value,
-                                                portable_bits.data());
+        qorvan::knapsack_internal::knapsack01_row(fast.data(), cols, w, value, fast_bits.data());
+        qorvan::knapsack_internal::knapsack01_row_portable(portable.data(), cols, w, value,
+                                                           portable_bits.data());
         EXPECT_EQ(fast, want);
         EXPECT_EQ(fast_bits, want_bits);
         EXPECT_EQ(portable, want);
@@ -538,11 +538,11 @@ TEST(BinarySplit, Table) {
                         {2, {1, 1}},        {1, {1}},       {0, {}},          {-4, {}}};
   for (const Case& c : cases) {
     Ints parts;
-    qorvan::detail::knapsack_binary_split(c.N, parts);
+    qorvan::knapsack_internal::knapsack_binary_split(c.N, parts);
     EXPECT_EQ(parts, c.Parts) << c.N;
   }
   Ints parts;
-  qorvan::detail::knapsack_binary_split(std::numeric_limits<std::int32_t>::max(), parts);
+  qorvan::knapsack_internal::knapsack_binary_split(std::numeric_limits<std::int32_t>::max(), parts);
   EXPECT_EQ(parts.size(), 31u) << "2^31 - 1 = 1 + 2 + ... + 2^30, no overflow";
   EXPECT_EQ(parts.back(), 1 << 30);
 }
@@ -880,7 +880,7 @@ TEST(SolveMultiKnapsack, OracleAgainstBruteForce) {
     for (std::size_t i = 0; i < n; ++i) {
       last += static_cast<std::int32_t>([&] {
         Ints p;
-        qorvan::detail::knapsack_binary_split(nmax2[static_cast<std::int32_t>(i)], p);
+        qorvan::knapsack_internal::knapsack_binary_split(nmax2[static_cast<std::int32_t>(i)], p);
         return p.size();
       }());
       const auto& entry = *(*ex)[last];
@@ -1008,10 +1008,11 @@ TEST(SolveInfiniteKnapsack, OracleAgainstBruteForce) {
 // --- Table sizes -------------------------------------------------------------
 
 TEST(KnapsackTables, SizesAreComputedIn64Bits) {
-  EXPECT_EQ(qorvan::detail::knapsack_table_cells(3, std::int64_t{1} << 31),
+  EXPECT_EQ(qorvan::knapsack_internal::knapsack_table_cells(3, std::int64_t{1} << 31),
             std::size_t{3} << 31);
-  EXPECT_THROW((void)qorvan::detail::knapsack_table_cells(2147483647, std::int64_t{1} << 31),
-               std::bad_alloc);
+  EXPECT_THROW(
+      (void)qorvan::knapsack_internal::knapsack_table_cells(2147483647, std::int64_t{1} << 31),
+      std::bad_alloc);
 }
 
 TEST(KnapsackTables, TableBeyondMemoryIsABadAllocBeforeAnythingIsWritten) {

@@ -104,7 +104,7 @@ std::size_t decimal_digits(const Big& a) { return format_reference::big_text(a).
 // --- the pieces -----------------------------------------------------------
 
 TEST(ShortFormatPieces, WideProductOfEdgeAndRandomOperands) {
-  namespace rd = qorvan::rtl::detail;
+  namespace rd = qorvan::rtl_internal;
   constexpr std::uint64_t kMax = ~std::uint64_t{0};
   struct Case {
     std::uint64_t A, B, Hi, Lo;
@@ -295,7 +295,7 @@ TEST(ShortFormatPieces, HalfComparisonAgainstBigIntegers) {
   // m x 2^e against (D + 1/2) x 10^t with m within one unit of the
   // boundary (equal where the boundary is a 53-bit multiple), and far from
   // it (shifts beyond 128 bits either way).
-  namespace rd = qorvan::rtl::detail;
+  namespace rd = qorvan::rtl_internal;
   std::mt19937_64 gen(77);
   std::size_t equal = 0;
   for (int i = 0; i < (kLarge ? 6000 : 1500); ++i) {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "qorvan/frame/Errors.hpp"
+#include "qorvan/errors/Errors.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 
 #endif

@@ -71,6 +71,16 @@ TEST(TVarRec, KindFollowsTheCxxType) {
   EXPECT_EQ(TVarRec(std::uint32_t{4000000000u}).VInt64(), 4000000000);
 }
 
+// char is signed on x86-64 and unsigned on ARM64: a byte past 0x7F is kept
+// as that byte, a char, whatever the platform's char.
+TEST(TVarRec, HighByteCharIsTheSameByteOnEveryPlatform) {
+  const TVarRec rec('\xE9');
+  EXPECT_EQ(rec.VType(), TVarRec::vtChar);
+  EXPECT_EQ(static_cast<unsigned char>(rec.VChar()), 0xE9U);
+  EXPECT_EQ(rtl::Format("[%s]", {rec}), std::string("[\xE9]"));
+  EXPECT_EQ(rtl::Format("%s%s", {TVarRec('\x80'), TVarRec('\xFF')}), std::string("\x80\xFF"));
+}
+
 TEST(TVarRec, TypedReadsCheckTheKind) {
   EXPECT_THROW((void)TVarRec(1).VBoolean(), rtl::EInvalidCast);
   EXPECT_THROW((void)TVarRec(true).VInteger(), rtl::EInvalidCast);

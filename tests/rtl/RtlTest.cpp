@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "qorvan/rtl/Rtl.hpp"
+#include "rtl/internal/ClassName.hpp"
 
 namespace rtl = qorvan::rtl;
 
@@ -134,6 +135,40 @@ TEST(Rtl, CheckedConversionAndClassName) {
   }
   EXPECT_EQ(b->ClassName(), "Derived");
   EXPECT_EQ(rtl::TObject().ClassName(), "TObject");
+}
+
+// ClassName's two readers: MSVC's type_info::name() text and the Itanium
+// demangler's give the same unqualified name.
+TEST(Rtl, ClassNameFromEitherRuntimesText) {
+  struct Case {
+    const char* msvc;
+    const char* itanium;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"class qorvan::rtl::TObject", "qorvan::rtl::TObject", "TObject"},
+      {"class qorvan::CycleFinder::TDirectedGraph<int>",
+       "qorvan::CycleFinder::TDirectedGraph<int>", "TDirectedGraph<int>"},
+      {"class a::TPair<class a::b::TKey,struct a::TValue>",
+       "a::TPair<a::b::TKey,a::TValue>", "TPair<a::b::TKey,a::TValue>"},
+      {"class TTop", "TTop", "TTop"},
+      // Only the keywords are dropped, not names that begin with them.
+      {"class a::classic<enum a::enumeration>", "a::classic<a::enumeration>",
+       "classic<a::enumeration>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msvc);
+    EXPECT_EQ(qorvan::rtl_internal::without_msvc_type_keywords(c.msvc), c.itanium);
+    EXPECT_EQ(qorvan::rtl_internal::after_last_scope(
+                  qorvan::rtl_internal::without_msvc_type_keywords(c.msvc)),
+              c.name);
+    EXPECT_EQ(qorvan::rtl_internal::after_last_scope(c.itanium), c.name);
+  }
+  // The two spell the anonymous namespace differently; the name is the same.
+  EXPECT_EQ(qorvan::rtl_internal::after_last_scope(qorvan::rtl_internal::without_msvc_type_keywords(
+                "struct `anonymous namespace'::Derived")),
+            "Derived");
+  EXPECT_EQ(qorvan::rtl_internal::after_last_scope("(anonymous namespace)::Derived"), "Derived");
 }
 
 struct IThing : virtual rtl::IInterface {

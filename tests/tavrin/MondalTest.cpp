@@ -161,7 +161,7 @@ TEST(OutputDebugStr, SinkSwapsRaceFreely) {
 // The UTF-8 to UTF-16 conversion of the Windows debug channel: every
 // ill-formed part becomes U+FFFD, one per maximal ill-formed subpart.
 TEST(Utf8ToUtf16, WellAndIllFormedInput) {
-  using qorvan::tavrin::detail::Utf8ToUtf16;
+  using qorvan::tavrin_internal::utf8_to_utf16_per_subpart;
   struct Case {
     std::string In;
     std::u16string Out;
@@ -184,7 +184,7 @@ TEST(Utf8ToUtf16, WellAndIllFormedInput) {
       {"\xE4\xB8x", u"\uFFFDx", "sequence cut off by an ASCII byte, which is kept"},
       {"\xF0\x9F\x98\xE4\xB8\xAD", u"\uFFFD\u4E2D", "cut-off sequence before a good one"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.In), c.Out) << c.Why;
+  for (const Case& c : cases) EXPECT_EQ(utf8_to_utf16_per_subpart(c.In), c.Out) << c.Why;
 }
 
 }  // namespace

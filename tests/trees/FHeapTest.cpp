@@ -19,7 +19,7 @@ using qorvan::TreeAlgorithm::TTarjanNodes;
 namespace rtl = qorvan::rtl;
 
 // Read access to the heap's links, for structure checks.
-struct qorvan::detail::FHeapInspect {
+struct qorvan::trees_internal::FHeapInspect {
   static const TTarjanNode* Parent(const TTarjanNode* ANode) { return ANode->FParent; }
   static const TTarjanNode* Child(const TTarjanNode* ANode) { return ANode->FOneChild; }
   static const TTarjanNode* Next(const TTarjanNode* ANode) { return ANode->FSibling; }
@@ -30,7 +30,7 @@ struct qorvan::detail::FHeapInspect {
 
 namespace {
 
-using In = qorvan::detail::FHeapInspect;
+using In = qorvan::trees_internal::FHeapInspect;
 constexpr double kLowest = std::numeric_limits<double>::lowest();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -41,7 +41,7 @@ class QORVAN_API TVertexIdList : public rtl::TList<std::int32_t> {
 /// The library provides the instance TDirectedGraph<std::int32_t>.
 /// Not copyable. Errors leave the graph unchanged.
 template <typename T>
-class QORVAN_API TDirectedGraph : public rtl::TObject {
+class QORVAN_CLASS_TEMPLATE_API TDirectedGraph : public rtl::TObject {
  public:
   /// The vertex values: item i is the value of slot i.
   class TVertexList : public rtl::TList<T> {
@@ -132,7 +132,7 @@ class QORVAN_API TDirectedGraph : public rtl::TObject {
   std::unique_ptr<detail::TAdjacencyIndex> FIndex;
 };
 
-extern template class QORVAN_API TDirectedGraph<std::int32_t>;
+extern template class QORVAN_EXTERN_TEMPLATE_API TDirectedGraph<std::int32_t>;
 
 }  // namespace qorvan::CycleFinder
 

@@ -21,7 +21,7 @@ namespace qorvan::Container {
 /// this is the first item that satisfies it; on other input it is whatever
 /// that probe sequence gives. O(log(Count - Start)) comparisons.
 template <typename T>
-class QORVAN_API TListExt : public rtl::TList<T> {
+class QORVAN_CLASS_TEMPLATE_API TListExt : public rtl::TList<T> {
  public:
   using rtl::TList<T>::TList;
   /// Copy (member-wise).
@@ -51,8 +51,8 @@ class QORVAN_API TListExt : public rtl::TList<T> {
   [[nodiscard]] virtual bool Larger(T AItem, T AValue) const;
 };
 
-extern template class TListExt<std::int32_t>;
-extern template class TListExt<double>;
+extern template class QORVAN_EXTERN_TEMPLATE_API TListExt<std::int32_t>;
+extern template class QORVAN_EXTERN_TEMPLATE_API TListExt<double>;
 
 /// TListExt over signed 32-bit integers in ascending order: EqualLarger is
 /// a >= b, Larger is a > b.

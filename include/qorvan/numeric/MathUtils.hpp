@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "qorvan/export.h"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/List.hpp"
 #include "qorvan/rtl/Object.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qorvan/export.h"
-#include "qorvan/frame/Messages.hpp"
+#include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/List.hpp"
 #include "qorvan/rtl/Object.hpp"
 #include "qorvan/rtl/ObjectList.hpp"

@@ -63,7 +63,8 @@ enum class TFloatFormat : std::uint8_t { ffGeneral, ffExponent, ffFixed, ffNumbe
 
 /// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 [[nodiscard]] QORVAN_API std::string Utf16ToUtf8(std::u16string_view AText);
-/// UTF-8 to UTF-16; a malformed byte sequence becomes U+FFFD per byte.
+/// UTF-8 to UTF-16; each byte of a malformed sequence becomes one U+FFFD
+/// (a truncated three-byte sequence gives two).
 [[nodiscard]] QORVAN_API std::u16string Utf8ToUtf16(std::string_view AText);
 
 /// The platform's printf-like formatting: AFormat with "%" directives

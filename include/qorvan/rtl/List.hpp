@@ -12,6 +12,10 @@
 
 namespace qorvan::rtl {
 
+// Raises EArgumentOutOfRangeException. Exported and called from the inline
+// members below, which hosts compile into their own code, so its name is
+// part of the binary interface and stays in rtl::detail (not an internal
+// namespace).
 namespace detail {
 [[noreturn]] QORVAN_API void raise_out_of_range();
 }  // namespace detail

@@ -8,10 +8,10 @@
 #include "qorvan/rtl/List.hpp"
 #include "qorvan/rtl/Object.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::trees_internal {
 struct FHeapOps;      // the heap's internal steps (in the library only)
 struct FHeapInspect;  // read access to the links, for invariant checks in tests
-}  // namespace qorvan::detail
+}  // namespace qorvan::trees_internal
 
 namespace qorvan::TreeAlgorithm {
 
@@ -58,8 +58,8 @@ class QORVAN_API TTarjanNode : public rtl::TObject {
   bool FMark = false;
 
   friend class TFHeap;
-  friend struct detail::FHeapOps;
-  friend struct detail::FHeapInspect;
+  friend struct trees_internal::FHeapOps;
+  friend struct trees_internal::FHeapInspect;
 };
 
 /// A list of nodes; TFHeap's degree table during consolidation.
@@ -137,8 +137,8 @@ class QORVAN_API TFHeap : public rtl::TObject {
   TTarjanNode* FMinRoot = nullptr;
   std::int32_t FCount = 0;
 
-  friend struct detail::FHeapOps;
-  friend struct detail::FHeapInspect;
+  friend struct trees_internal::FHeapOps;
+  friend struct trees_internal::FHeapInspect;
 };
 
 }  // namespace qorvan::TreeAlgorithm

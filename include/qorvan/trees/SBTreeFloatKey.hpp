@@ -6,10 +6,10 @@
 #include "qorvan/export.h"
 #include "qorvan/rtl/Object.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::trees_internal {
 template <class Node>
 struct SBTreeOps;
-}  // namespace qorvan::detail
+}  // namespace qorvan::trees_internal
 
 namespace qorvan::TreeAlgorithm {
 
@@ -135,7 +135,7 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
 
  private:
   template <class Node>
-  friend struct detail::SBTreeOps;
+  friend struct trees_internal::SBTreeOps;
 };
 
 }  // namespace qorvan::TreeAlgorithm

@@ -72,7 +72,7 @@ class QORVAN_API TSBTreeIntKey : public TSBTree {
   rtl::TObject* FInfo;
 
   template <class Node>
-  friend struct detail::SBTreeOps;
+  friend struct trees_internal::SBTreeOps;
   friend class TSBTree;
 };
 

@@ -3,11 +3,18 @@
 
 #include <cstdint>
 
-#if defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
+// The platform variant (the compiler's 128-bit integer, or MSVC's _umul128)
+// and its portable twin; with QORVAN_PORTABLE_KERNELS defined, only the twin
+// is compiled.
+#if defined(__SIZEOF_INT128__) && !defined(QORVAN_PORTABLE_KERNELS)
+#define QORVAN_WIDE_MUL_INT128 1
+#elif defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64) && \
+    !defined(QORVAN_PORTABLE_KERNELS)
+#define QORVAN_WIDE_MUL_UMUL128 1
 #include <intrin.h>
 #endif
 
-namespace qorvan::rtl::detail {
+namespace qorvan::rtl_internal {
 
 /// A 128-bit unsigned value as two 64-bit halves.
 struct Uint128 {
@@ -36,11 +43,11 @@ constexpr Uint128 mul_64x64_portable(std::uint64_t A, std::uint64_t B) noexcept 
 /// integer where it has one (one multiply instruction on 64-bit targets),
 /// MSVC's _umul128 on x64, else mul_64x64_portable.
 inline Uint128 mul_64x64(std::uint64_t A, std::uint64_t B) noexcept {
-#if defined(__SIZEOF_INT128__)
+#if defined(QORVAN_WIDE_MUL_INT128)
   __extension__ typedef unsigned __int128 wide;
   const wide p = static_cast<wide>(A) * B;
   return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
-#elif defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
+#elif defined(QORVAN_WIDE_MUL_UMUL128)
   Uint128 r{};
   r.Lo = _umul128(A, B, &r.Hi);
   return r;
@@ -49,6 +56,16 @@ inline Uint128 mul_64x64(std::uint64_t A, std::uint64_t B) noexcept {
 #endif
 }
 
-}  // namespace qorvan::rtl::detail
+/// Whether mul_64x64 is a platform variant (false: the portable twin).
+#if defined(QORVAN_WIDE_MUL_INT128) || defined(QORVAN_WIDE_MUL_UMUL128)
+inline constexpr bool kWideMulPlatform = true;
+#else
+inline constexpr bool kWideMulPlatform = false;
+#endif
+
+}  // namespace qorvan::rtl_internal
+
+#undef QORVAN_WIDE_MUL_INT128
+#undef QORVAN_WIDE_MUL_UMUL128
 
 #endif

@@ -1,4 +1,4 @@
-#include "qorvan/frame/Errors.hpp"
+#include "qorvan/errors/Errors.hpp"
 
 namespace qorvan::CADUtils {
 EBaseUtilsError::~EBaseUtilsError() = default;
