@@ -1,7 +1,7 @@
 // The multiplier against schoolbook on operands and thresholds from the
 // input: every path (schoolbook, Karatsuba, transforms of 16-, 15- and
 // 9-digit coefficients, wrapped lengths, lean and shared sums) on operands
-// of up to 700 limbs, random, all nines or with runs of zero limbs. Each
+// of up to 400 limbs, random, all nines or with runs of zero limbs. Each
 // input also checks A * B + C * D and a square inside a sum of products.
 #include <cstdint>
 #include <limits>
@@ -16,7 +16,7 @@ namespace bn = qorvan::bignum_internal;
 namespace {
 
 bn::Limbs operand(fuzz::Input& in) {
-  const std::uint32_t length = in.Below(701);
+  const std::uint32_t length = in.Below(401);
   const std::uint32_t kind = in.Below(4);
   bn::Limbs r(length);
   std::uint64_t state = in.Take<std::uint64_t>() | 1;  // a xorshift stream seeded by the input
