@@ -4,7 +4,7 @@
 # stands alone. Built by the target qorvan_header_check (not part of "all").
 function(qorvan_header_check)
   get_target_property(_headers qorvan HEADER_SET)
-  get_target_property(_tavrin_headers tavrin HEADER_SET)
+  get_target_property(_tavrin_headers qorvan_tavrin HEADER_SET)
   list(APPEND _headers ${_tavrin_headers})
   set(_sources "")
   foreach(_header ${_headers})

@@ -13,6 +13,7 @@ set(CPACK_COMPONENTS_ALL Runtime Development)
 set(CPACK_COMPONENT_RUNTIME_DISPLAY_NAME "Shared libraries")
 set(CPACK_COMPONENT_DEVELOPMENT_DISPLAY_NAME "Headers and build files")
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Debian: a runtime package named after the SONAME and a development
@@ -52,6 +53,28 @@ libqorvan.so.${PROJECT_VERSION_MAJOR}.")
   # packages built against it get a versioned dependency on libqorvan1.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+  # Debian's machine-readable copyright file, made from LICENSE (Debian
+  # calls the MIT licence "Expat"), goes into /usr/share/doc/<package>/ of
+  # both packages; the script below puts it there and takes the installed
+  # libraries' $ORIGIN run path off again (libraries in /usr/lib need none,
+  # and Debian policy forbids one).
+  file(READ "${PROJECT_SOURCE_DIR}/LICENSE" _licence)
+  string(REGEX REPLACE "^.*\n(Permission is hereby granted)" "\\1" _licence "${_licence}")
+  string(STRIP "${_licence}" _licence)
+  string(REGEX REPLACE "\n\n" "\n.\n" _licence "${_licence}")
+  string(REGEX REPLACE "\n" "\n " _licence "${_licence}")
+  file(WRITE "${PROJECT_BINARY_DIR}/debian-copyright"
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: qorvan
+Upstream-Contact: ${QORVAN_PACKAGE_MAINTAINER}
+
+Files: *
+Copyright: the qorvan authors
+License: Expat
+ ${_licence}
+")
+  set(CPACK_QORVAN_DEBIAN_COPYRIGHT "${PROJECT_BINARY_DIR}/debian-copyright")
+  set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/QorvanDebianStage.cmake")
 elseif(WIN32)
   # The Windows prefix as one .zip: DLLs and the C++ runtime in bin/, import
   # libraries and the CMake package in lib/, headers in include/.

@@ -14,7 +14,7 @@ abi_libs="qorvan tavrin"
 abi_prepare() {
   bash scripts/setup.sh abigail-tools >/dev/null || return 1
   cmake --preset default >/dev/null || return 1
-  cmake --build --preset default -j "$jobs" --target qorvan tavrin >/dev/null || return 1
+  cmake --build --preset default -j "$jobs" --target qorvan qorvan_tavrin >/dev/null || return 1
   rm -rf "$abi_build/abi"
   cmake --install "$abi_build" --prefix "$abi_build/abi/root" \
     --component Development >/dev/null || return 1

@@ -22,7 +22,7 @@ ok() { echo "ok: $1"; }
 bad() { echo "FAILED: $1"; failed=$((failed + 1)); }
 
 # The Linux exports to compare with.
-if ! { cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs" --target qorvan tavrin >/dev/null; }; then
+if ! { cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs" --target qorvan qorvan_tavrin >/dev/null; }; then
   echo "FAILED: msvc: building the Linux libraries to compare with"
   exit 1
 fi
@@ -54,7 +54,7 @@ for pass in msvc msvc-cl; do
   fi
   # tavrin is a DLL of its own: its objects are built by name, as nothing
   # can be linked.
-  tavrin_objs=$(ninja -C "$build" -t targets all | sed -n 's/^\(CMakeFiles\/tavrin\.dir\/[^:]*\.obj\):.*/\1/p')
+  tavrin_objs=$(ninja -C "$build" -t targets all | sed -n 's/^\(CMakeFiles\/qorvan_tavrin\.dir\/[^:]*\.obj\):.*/\1/p')
   # shellcheck disable=SC2086
   if ninja -C "$build" -j "$jobs" -k 0 qorvan_objects $tavrin_objs >"$build.log" 2>&1; then
     ok "$pass: every library source compiles in MSVC mode"
@@ -69,7 +69,7 @@ for pass in msvc msvc-cl; do
     grep -E 'error|FAILED' "$build.log" | head -30
     bad "$pass: public headers in MSVC mode (see $build.log)"
   fi
-  mapfile -t objs < <(find "$build/CMakeFiles/qorvan_objects.dir" "$build/CMakeFiles/tavrin.dir" -name '*.obj' | sort)
+  mapfile -t objs < <(find "$build/CMakeFiles/qorvan_objects.dir" "$build/CMakeFiles/qorvan_tavrin.dir" -name '*.obj' | sort)
   if report=$(python3 scripts/msvc_exports.py build/default/libqorvan.so build/default/libtavrin.so -- "${objs[@]}"); then
     ok "$pass: export directives cover the Linux exports ($(echo "$report" | tail -1))"
   else

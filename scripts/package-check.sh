@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian packages of a configured and built tree with CPack,
 # checks their control fields and contents, unpacks them into a scratch root
-# with dpkg-deb -x, and builds and runs tests/downstream against that root:
-# through find_package(qorvan) with no prefix given (the root stands in for
-# the system, so only its standard locations are searched) and through
-# pkg-config. Prints one "ok:"/"FAILED:" line per check and fails if any
+# with dpkg-deb -x, and builds and runs tests/downstream against that root
+# with no LD_LIBRARY_PATH: through find_package(qorvan) with no prefix given
+# (the root stands in for the system, so only its standard locations are
+# searched) and through pkg-config. Prints one "ok:"/"FAILED:" line per check and fails if any
 # check failed.
 #   bash scripts/package-check.sh [build-dir]      (default build/default)
 set -uo pipefail
@@ -81,15 +81,17 @@ expect "shlibs" "$(cat "$work/control/shlibs" 2>/dev/null)" \
 libtavrin ${major} libqorvan${major} (>= ${version})" || fields_ok=0
 if [ "$fields_ok" = 1 ]; then ok "control fields (runtime Depends: $depends)"; else bad "control fields"; fi
 
-# Contents: the runtime package holds the versioned libraries and their
-# SONAME links only; the development package everything else.
+# Contents: the runtime package holds the versioned libraries, their SONAME
+# links and its copyright file only; the development package everything
+# else, and its own copyright file.
 list() { dpkg-deb -c "$1" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}' | grep -v '/$' | sort; }
 contents_ok=1
 expect "runtime contents" "$(list "$run_deb")" \
 "./usr/lib/libqorvan.so.${major} -> libqorvan.so.${version}
 ./usr/lib/libqorvan.so.${version}
 ./usr/lib/libtavrin.so.${major} -> libtavrin.so.${version}
-./usr/lib/libtavrin.so.${version}" || contents_ok=0
+./usr/lib/libtavrin.so.${version}
+./usr/share/doc/libqorvan${major}/copyright" || contents_ok=0
 dev_list=$(list "$dev_deb")
 for want in "./usr/lib/libqorvan.so -> libqorvan.so.${major}" \
             "./usr/lib/libtavrin.so -> libtavrin.so.${major}" \
@@ -98,16 +100,18 @@ for want in "./usr/lib/libqorvan.so -> libqorvan.so.${major}" \
             ./usr/lib/cmake/qorvan/qorvanTargets.cmake \
             ./usr/lib/pkgconfig/qorvan.pc \
             ./usr/include/qorvan/export.h ./usr/include/qorvan/tavrin/export.h \
-            ./usr/include/qorvan/Package.hpp ./usr/include/qorvan/CADUtils.hpp; do
+            ./usr/include/qorvan/Package.hpp ./usr/include/qorvan/CADUtils.hpp \
+            ./usr/share/doc/libqorvan-dev/copyright; do
   grep -qxF "$want" <<<"$dev_list" || { echo "  dev package lacks $want"; contents_ok=0; }
 done
 # Every public header of the source tree is in the development package.
 while read -r h; do
   grep -qxF "./usr/$h" <<<"$dev_list" || { echo "  dev package lacks /usr/$h"; contents_ok=0; }
 done < <(cd "$src" && find include -name '*.hpp' | sort)
-if grep -v '^./usr/include/\|^./usr/lib/cmake/qorvan/\|^./usr/lib/pkgconfig/\|^./usr/lib/lib[a-z]*\.so -> ' <<<"$dev_list" | grep -q .; then
+expected_dev='^./usr/include/\|^./usr/lib/cmake/qorvan/\|^./usr/lib/pkgconfig/\|^./usr/lib/lib[a-z]*\.so -> \|^./usr/share/doc/libqorvan-dev/copyright$'
+if grep -v "$expected_dev" <<<"$dev_list" | grep -q .; then
   echo "  dev package holds unexpected files:"
-  grep -v '^./usr/include/\|^./usr/lib/cmake/qorvan/\|^./usr/lib/pkgconfig/\|^./usr/lib/lib[a-z]*\.so -> ' <<<"$dev_list" | sed 's/^/    /'
+  grep -v "$expected_dev" <<<"$dev_list" | sed 's/^/    /'
   contents_ok=0
 fi
 if [ "$contents_ok" = 1 ]; then ok "package contents"; else bad "package contents"; fi
@@ -129,6 +133,23 @@ grep -q 'NEEDED.*\[libtavrin.so.'"$major"'\]' <<<"$(readelf -d "$root/usr/lib/li
   { echo "  libqorvan does not need libtavrin.so.$major"; libs_ok=0; }
 if [ "$libs_ok" = 1 ]; then ok "unpacked libraries (SONAME, no run path, stripped)"; else bad "unpacked libraries"; fi
 
+# The copyright files: Debian's machine-readable format, the MIT (Expat)
+# licence with the text of LICENSE, the same in both packages.
+copyright_ok=1
+for pkg in "libqorvan${major}" libqorvan-dev; do
+  c=$root/usr/share/doc/$pkg/copyright
+  if [ ! -f "$c" ]; then echo "  $pkg: no copyright file"; copyright_ok=0; continue; fi
+  head -1 "$c" | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    { echo "  $pkg: copyright lacks the Format line"; copyright_ok=0; }
+  grep -qxF 'Copyright: the qorvan authors' "$c" && grep -qxF 'License: Expat' "$c" ||
+    { echo "  $pkg: copyright lacks the Copyright or License field"; copyright_ok=0; }
+  # The licence text, one blank per line and "." for an empty line.
+  licence=$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | sed 's/^$/./; s/^/ /')
+  [ "$(sed -n '/^ Permission/,$p' "$c")" = "$licence" ] ||
+    { echo "  $pkg: copyright does not carry the text of LICENSE"; copyright_ok=0; }
+done
+if [ "$copyright_ok" = 1 ]; then ok "copyright files (Expat, the text of LICENSE)"; else bad "copyright files"; fi
+
 # apt can install both packages together: their Depends resolve on this
 # system (simulated; nothing is installed).
 if apt-get install -s -o Debug::NoLocking=1 "$run_deb" "$dev_deb" >"$work/apt.log" 2>&1 &&
@@ -141,30 +162,40 @@ fi
 
 # Downstream through find_package(qorvan) with no prefix: the scratch root
 # replaces the system root for package searches, so the package is found
-# only if it lies in a standard location under /usr.
-unset CMAKE_PREFIX_PATH
+# only if it lies in a standard location under /usr. The programs run with
+# no LD_LIBRARY_PATH: the root's /usr/lib stands in for the directory the
+# loader searches by default, given to the program as an old-style DT_RPATH
+# (which, unlike RUNPATH, also serves libqorvan's own need of libtavrin, as
+# the default directories do for the installed package).
+unset CMAKE_PREFIX_PATH LD_LIBRARY_PATH
+as_system="-Wl,--disable-new-dtags,-rpath,$root/usr/lib"
 if cmake -S "$src/tests/downstream/project" -B "$work/cmake-build" \
      -DCMAKE_BUILD_TYPE=Release \
      -DCMAKE_FIND_ROOT_PATH="$root" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
-     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/cmake.log" 2>&1 &&
+     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_SKIP_BUILD_RPATH=ON \
+     -DCMAKE_EXE_LINKER_FLAGS="$as_system" >"$work/cmake.log" 2>&1 &&
    found=$(sed -n 's/^qorvan_DIR:PATH=//p' "$work/cmake-build/CMakeCache.txt") &&
    expect "qorvan_DIR" "$found" "$root/usr/lib/cmake/qorvan" &&
    cmake --build "$work/cmake-build" >>"$work/cmake.log" 2>&1 &&
-   LD_LIBRARY_PATH="$root/usr/lib" ldd "$work/cmake-build/downstream" | grep -q "libqorvan.so.$major => $root/usr/lib/" &&
-   LD_LIBRARY_PATH="$root/usr/lib" "$work/cmake-build/downstream"; then
+   deps=$(ldd "$work/cmake-build/downstream") &&
+   grep -q "libqorvan.so.$major => $root/usr/lib/" <<<"$deps" &&
+   grep -q "libtavrin.so.$major => $root/usr/lib/" <<<"$deps" &&
+   "$work/cmake-build/downstream"; then
   ok "downstream find_package(qorvan) against the unpacked package"
 else
   cat "$work/cmake.log"
   bad "downstream find_package(qorvan) against the unpacked package"
 fi
 
-# Downstream through pkg-config, searching only the unpacked tree.
+# Downstream through pkg-config, searching only the unpacked tree. The
+# flags leave the language version to the caller.
 if command -v pkg-config >/dev/null &&
    flags=$(PKG_CONFIG_LIBDIR="$root/usr/lib/pkgconfig" PKG_CONFIG_PATH="" pkg-config --cflags --libs qorvan) &&
+   { ! grep -q -- '-std=' <<<"$flags" || { echo "  pkg-config flags '$flags' set the language version"; false; }; } &&
    # shellcheck disable=SC2086
-   c++ "$src/tests/downstream/project/main.cpp" $flags -o "$work/downstream-pc" &&
-   LD_LIBRARY_PATH="$root/usr/lib" "$work/downstream-pc"; then
-  ok "downstream pkg-config against the unpacked package"
+   c++ -std=c++20 "$src/tests/downstream/project/main.cpp" $flags $as_system -o "$work/downstream-pc" &&
+   "$work/downstream-pc"; then
+  ok "downstream pkg-config against the unpacked package ($flags)"
 else
   bad "downstream pkg-config against the unpacked package"
 fi

@@ -3,15 +3,24 @@
 
 // Module entry points, exported with C linkage so that a host can find them
 // with dlsym after dlopen("libqorvan.so"). The host serialises these calls.
+// The header is C as well as C++ (C99 or later), for C hosts and binding
+// generators.
 
 #include <stdint.h>  // NOLINT: C interface
 
 #include "qorvan/export.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
-/// Reason codes of the module entry.
-enum : int32_t {
+/// Reason codes of the module entry (int32_t values; in C the enumeration's
+/// type is int).
+enum
+#ifdef __cplusplus
+    : int32_t
+#endif
+{
   QORVAN_PROCESS_DETACH = 0,
   QORVAN_PROCESS_ATTACH = 1,
   QORVAN_THREAD_ATTACH = 2,
@@ -84,6 +93,8 @@ QORVAN_API int32_t QorvanUnitNesting(int32_t AIndex);
 /// 1 while the module is registered (between entry reasons 1 and 0), else 0.
 QORVAN_API int32_t QorvanModuleRegistered(void);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

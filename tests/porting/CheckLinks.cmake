@@ -1,12 +1,12 @@
 # cmake -DROOT=<source dir> -P CheckLinks.cmake
 #
-# Every relative link of CHANGELOG.md, README.md and docs/porting.md must
-# name a file of the tree, and a #fragment must name an anchor of that file:
-# an <a id> (the rows of docs/behaviour.md) or a heading, in the form
-# GitHub gives it. Catches a renamed heading or a dropped row anchor.
+# Every relative link of CHANGELOG.md, README.md, docs/porting.md and
+# docs/integration.md must name a file of the tree, and a #fragment must
+# name an anchor of that file: an <a id> (the rows of docs/behaviour.md) or
+# a heading, in the form GitHub gives it. Catches a renamed heading or a dropped row anchor.
 cmake_minimum_required(VERSION 3.25)
 set(failures 0)
-foreach(doc CHANGELOG.md README.md docs/porting.md)
+foreach(doc CHANGELOG.md README.md docs/porting.md docs/integration.md)
   get_filename_component(dir "${ROOT}/${doc}" DIRECTORY)
   file(READ "${ROOT}/${doc}" text)
   # "](" becomes a marker first: a list item holding a bracket would not
