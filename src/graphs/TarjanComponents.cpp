@@ -224,11 +224,9 @@ std::int32_t TTarjanComponents::GetLowestIdComponent(TVertexIdList& scc) const {
     }
     if (stop) break;
   }
-  if (best != nullptr) {
-    // By index with the count fixed first: scc may be the component itself.
-    const std::int32_t count = best->Count();
-    for (std::int32_t i = 0; i < count; ++i) scc.Add((*best)[i]);
-  }
+  // In one step, so a failed allocation appends nothing (scc may be the
+  // component itself: AddRange copies it first).
+  if (best != nullptr) scc.AddRange(*best);
   return result;
 }
 

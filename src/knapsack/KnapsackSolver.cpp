@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "knapsack/KnapsackKernels.hpp"
@@ -32,8 +33,16 @@ void require_non_negative(const IntList& W) {
   }
 }
 
+// Room for ACount entries in Xout, so that writing them later cannot fail;
+// the content is not changed.
+void reserve_counts(IntList& AXout, std::int32_t ACount) {
+  if (AXout.Capacity() < ACount) AXout.SetCapacity(ACount);
+}
+
 // Replaces the content of AXout with the n flags of AMask (bit b = item n-1-b).
+// The room is made first, so a failed allocation leaves AXout as it was.
 void write_mask(std::uint64_t AMask, std::int32_t ACount, IntList& AXout) {
+  reserve_counts(AXout, ACount);
   AXout.Clear();
   AXout.SetCount(ACount);
   for (std::int32_t b = 0; b < ACount; ++b) {
@@ -41,7 +50,9 @@ void write_mask(std::uint64_t AMask, std::int32_t ACount, IntList& AXout) {
   }
 }
 
+// As write_mask, with the values themselves.
 void write_values(const std::vector<std::int32_t>& AValues, IntList& AXout) {
+  reserve_counts(AXout, static_cast<std::int32_t>(AValues.size()));
   AXout.Clear();
   AXout.SetCount(static_cast<std::int32_t>(AValues.size()));
   for (std::size_t i = 0; i < AValues.size(); ++i) {
@@ -164,12 +175,6 @@ class AfterClamp {
 // Writes the clamped limits into Nmax (of the same count: nothing raises).
 void commit_limits(const std::vector<std::int32_t>& ALimits, IntList& Nmax) {
   for (std::size_t i = 0; i < ALimits.size(); ++i) Nmax[static_cast<std::int32_t>(i)] = ALimits[i];
-}
-
-// Room for ACount entries in Xout, so that writing them later cannot fail;
-// the content is not changed.
-void reserve_counts(IntList& AXout, std::int32_t ACount) {
-  if (AXout.Capacity() < ACount) AXout.SetCapacity(ACount);
 }
 
 }  // namespace
@@ -336,14 +341,14 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
   }
   const auto cols = static_cast<std::size_t>(Wmax) + 1;
   (void)knapsack_internal::knapsack_table_cells(n, std::int64_t{Wmax} + 1);
-  T.clear();
-  T.resize(static_cast<std::size_t>(n));
-  // Reserve every row before writing any: a table that does not fit fails
-  // at once instead of after gigabytes of zeroing.
-  for (std::vector<std::int32_t>& row : T) row.reserve(cols);
+  // Built aside and moved into T at the end, so a failed allocation leaves
+  // T as it was. Every row is reserved before any is written: a table that
+  // does not fit fails at once instead of after gigabytes of zeroing.
+  TIntMatrix table(static_cast<std::size_t>(n));
+  for (std::vector<std::int32_t>& row : table) row.reserve(cols);
   const std::int32_t* w = W.Vector().data();
   const std::int32_t* v = V.Vector().data();
-  std::vector<std::int32_t>& first = T[0];
+  std::vector<std::int32_t>& first = table[0];
   first.resize(cols);
   for (std::size_t j = 1; j < cols; ++j) {
     // Wmax and w[0] >= 1 are both positive, so the quotient is plain.
@@ -351,8 +356,8 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
     first[j] = rtl::WrapMul(copies, v[0]);
   }
   for (std::size_t i = 1; i < static_cast<std::size_t>(n); ++i) {
-    const std::vector<std::int32_t>& prev = T[i - 1];
-    std::vector<std::int32_t>& row = T[i];
+    const std::vector<std::int32_t>& prev = table[i - 1];
+    std::vector<std::int32_t>& row = table[i];
     row.resize(cols);
     const auto wi = static_cast<std::size_t>(w[i]);
     const std::int32_t vi = v[i];
@@ -362,6 +367,7 @@ std::int32_t TKnapsackSolver::FillInfiniteKnapSackTable(const IntList& W, const 
       row[j] = rtl::Max(prev[j], rtl::WrapAdd(row[j - wi], vi));
     }
   }
+  T = std::move(table);
   return T[static_cast<std::size_t>(n) - 1][cols - 1];
 }
 
@@ -390,9 +396,12 @@ void TKnapsackSolver::InfiniteKnapSackGetXout(std::int32_t Wmax, const TIntMatri
     }
   }
   if (rows > 0 && W[0] >= 1 && j >= W[0]) counts[0] = j / W[0];
-  Xout.Clear();
-  Xout.SetCapacity(rows);
-  write_values(counts, Xout);
+  // Built aside with a capacity of exactly rows, then moved in: a failed
+  // allocation leaves Xout (which may be W itself) as it was.
+  IntList result;
+  result.SetCapacity(rows);
+  write_values(counts, result);
+  Xout = std::move(result);
 }
 
 std::int32_t TKnapsackSolver::SolveInfiniteKnapsack(const IntList& W, const IntList& V,

@@ -3,8 +3,10 @@
 // Reference: Chen Qifeng, "Size Balanced Tree" (2006).
 #include "qorvan/trees/SBTree.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Cast.hpp"
@@ -121,7 +123,19 @@ TSBTreeIntKey* TSBTreeIntKey::Insert(TSBTreeIntKey* Root) {
       }
       break;
     }
-    passed.push({node, size, Ops::size(trees_internal::pick(left, node->FRight, node->FLeft))});
+    if (!passed.try_push(
+            {node, size, Ops::size(trees_internal::pick(left, node->FRight, node->FLeft))})) {
+      // The stack could not grow past 64 levels: nothing is linked yet, so
+      // taking back the increments, on the stacked levels and this one
+      // (found again from Root), leaves the tree as it was.
+      TSBTree* at = Root;
+      for (std::size_t level = passed.size() + 1; level > 0; --level) {
+        at->Size = rtl::WrapSub(at->Size, 1);
+        at = trees_internal::pick(key > static_cast<TSBTreeIntKey*>(at)->FKey, at->LeftChild(),
+                                  at->RightChild());
+      }
+      throw std::bad_alloc();
+    }
     node = as_int_key(next);
   }
   // Up: each passed node is maintained on the side the new key went to.

@@ -2,6 +2,7 @@
 #include "qorvan/trees/SBTreeFloatKey.hpp"
 
 #include <cstdint>
+#include <new>
 
 #include "qorvan/errors/Messages.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
@@ -101,7 +102,17 @@ TSBTreeFloatKey* TSBTreeFloatKey::Insert(TSBTreeFloatKey* Root) {
       }
       break;
     }
-    passed.push(node);
+    if (!passed.try_push(node)) {
+      // The stack could not grow past 64 levels: nothing is linked yet, so
+      // taking back the increments, on the stacked levels and this one
+      // (found again from Root), leaves the tree as it was.
+      TSBTreeFloatKey* at = Root;
+      for (std::size_t level = passed.size() + 1; level > 0; --level) {
+        at->Size = rtl::WrapSub(at->Size, 1);
+        at = goes_left(FKey, at->FKey) ? at->FLeft : at->FRight;
+      }
+      throw std::bad_alloc();
+    }
     node = child;
   }
   TSBTreeFloatKey* new_root = Root;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "qorvan/rtl/Wrap.hpp"
@@ -36,6 +37,16 @@ class InlineStack {
     }
     ++FCount;
   }
+  /// As push, but a failed allocation is reported by returning false
+  /// (nothing pushed) instead of raising, so that a caller's loop needs no
+  /// exception handler of its own.
+  [[nodiscard]] bool try_push(const T& AValue) noexcept {
+    if (FCount < N) {
+      FInline[FCount++] = AValue;
+      return true;
+    }
+    return try_spill(AValue);
+  }
   T pop() noexcept {
     --FCount;
     if (FCount < N) return FInline[FCount];
@@ -43,8 +54,24 @@ class InlineStack {
     FSpill.pop_back();
     return out;
   }
+  /// The item at AIndex (0 = bottom). Inline items never move; spilled
+  /// ones may move when the stack grows.
+  [[nodiscard]] T& operator[](std::size_t AIndex) noexcept {
+    return AIndex < N ? FInline[AIndex] : FSpill[AIndex - N];
+  }
+  [[nodiscard]] T& top() noexcept { return (*this)[FCount - 1]; }
 
  private:
+  bool try_spill(const T& AValue) noexcept {
+    try {
+      FSpill.push_back(AValue);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    ++FCount;
+    return true;
+  }
+
   std::array<T, N> FInline;
   std::vector<T> FSpill;
   std::size_t FCount = 0;
@@ -174,32 +201,47 @@ struct SBTreeOps {
   /// TSBTree's Maintain: after a rotation the children of the node that
   /// came up are maintained (left first, then right), recursively in the
   /// same way; that node itself is not maintained again. The recursion is
-  /// replayed in the same order on an explicit stack: maintaining a left
-  /// subtree never changes its parent's right link, so the right child can
-  /// be read when the task is queued.
-  static Node* maintain(Node* S, bool AFlag) {
+  /// replayed without a stack, so it never allocates: a rotation keeps the
+  /// maintained position's parent, so the way back up follows Parent links,
+  /// and maintaining a left subtree never changes its parent's right link,
+  /// so the right child read afterwards is the one the recursion would see.
+  static Node* maintain(Node* S, bool AFlag) noexcept {
     Node* const up = maintain_step(S, AFlag);
     if (up == nullptr) return S;
     // Usually neither child of the node that came up needs a rotation:
-    // then there is nothing to queue.
+    // then there is nothing to walk.
     const bool left_rotates = up->FLeft != nullptr && would_rotate(up->FLeft, false);
     const bool right_rotates = up->FRight != nullptr && would_rotate(up->FRight, true);
     if (!left_rotates && !right_rotates) return up;
-    struct Task {
-      Node* node;
-      bool flag;
-    };
-    InlineStack<Task, 64> pending;
-    auto queue_children = [&pending](Node* ANode) {
-      if (ANode->FRight != nullptr) pending.push({ANode->FRight, true});
-      if (ANode->FLeft != nullptr) pending.push({ANode->FLeft, false});
-    };
-    queue_children(up);
-    while (!pending.empty()) {
-      const Task task = pending.pop();
-      if (Node* const moved = maintain_step(task.node, task.flag)) queue_children(moved);
-    }
+    maintain_below(up);
     return up;
+  }
+
+  /// The replay below the node that came up (apart, so that the common
+  /// case above stays small where Insert inlines it).
+  static void maintain_below(Node* up) noexcept {
+    // (at, right): the child of at on that side is maintained next.
+    Node* at = up;
+    bool right = false;
+    for (;;) {
+      Node* const child = right ? at->FRight : at->FLeft;
+      if (child != nullptr) {
+        if (Node* const moved = maintain_step(child, right)) {
+          at = moved;
+          right = false;
+          continue;
+        }
+      }
+      // That position is done: on to at's right child, or back up past
+      // every node whose right side is done.
+      while (right) {
+        if (at == up) return;
+        Node* const p = at->Parent;
+        right = p->FRight == at;
+        at = p;
+      }
+      right = true;
+    }
   }
 
   /// TSBTreeFloatKey's Maintain: after a rotation, the children of the node
@@ -207,7 +249,10 @@ struct SBTreeOps {
   /// NewRoot names is maintained with false and then with true, each call
   /// updating NewRoot when it rotates. Replayed with explicit frames; a
   /// frame's NewRoot variable is named by index (-1: the caller's, k: the
-  /// scratch of frame k) because the frame vector may move.
+  /// scratch of frame k) because spilled frames may move. The first 64
+  /// frames are inline, so only a replay nested deeper than that (a tree
+  /// far from balanced) allocates, and only then can this raise
+  /// std::bad_alloc, with the rotations done so far kept.
   static void maintain_twice(Node* S, bool AFlag, Node*& ANewRoot) {
     Node* const up = maintain_step(S, AFlag);
     if (up == nullptr) return;
@@ -217,15 +262,14 @@ struct SBTreeOps {
       Node* scratch;
       int stage;
     };
-    std::vector<Frame> frames;
-    frames.reserve(16);
-    frames.push_back({-1, nullptr, 0});
+    InlineStack<Frame, 64> frames;
+    frames.push({-1, nullptr, 0});
     auto var = [&frames, &ANewRoot](std::ptrdiff_t ATarget) -> Node*& {
       return ATarget < 0 ? ANewRoot : frames[static_cast<std::size_t>(ATarget)].scratch;
     };
     while (!frames.empty()) {
       const std::ptrdiff_t self = static_cast<std::ptrdiff_t>(frames.size()) - 1;
-      Frame& frame = frames.back();
+      Frame& frame = frames.top();
       Node* const node = var(frame.target);
       Node* call_on = nullptr;
       bool call_flag = false;
@@ -235,12 +279,12 @@ struct SBTreeOps {
         case 1: call_on = node->FRight; call_flag = true; call_target = self; break;
         case 2: call_on = node; call_flag = false; call_target = frame.target; break;
         case 3: call_on = node; call_flag = true; call_target = frame.target; break;
-        default: frames.pop_back(); continue;
+        default: static_cast<void>(frames.pop()); continue;
       }
       if (call_on == nullptr) continue;
       if (Node* const moved = maintain_step(call_on, call_flag)) {
         var(call_target) = moved;
-        frames.push_back({call_target, nullptr, 0});
+        frames.push({call_target, nullptr, 0});
       }
     }
   }

@@ -282,6 +282,12 @@ TEST(SolveKnapsackExhaustive, IntegerForm) {
   expect_error_input(
       [&] { (void)TKnapsackSolver::SolveKnapsackExhaustive(L({1, -1}), L({5, 5}), 2, x); });
   EXPECT_EQ(V(x), (Ints{1, 1}));
+  Ints w(11, 100), v(11, 1);
+  w[0] = 1;
+  v[0] = 5;
+  EXPECT_EQ(TKnapsackSolver::SolveKnapsackExhaustive(L(w), L(v), 1, x), 5);
+  EXPECT_EQ(V(x), (Ints{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+      << "the best subset holds none of the last ten items";
 }
 
 TEST(SolveKnapsackExhaustive, DoubleForm) {
@@ -294,6 +300,12 @@ TEST(SolveKnapsackExhaustive, DoubleForm) {
       {{kNaN, 1.0}, {5.0, 1.0}, 10.0, 1.0, {0, 1}, "a NaN weight makes its subsets unusable"},
       {{1.0, 1.0}, {kNaN, 1.0}, 10.0, 1.0, {0, 1}, "NaN values never win"},
       {{}, {}, 0.0, 0.0, {}, "no items, capacity 0"},
+      {{1.0, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0, 100.0},
+       {5.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0},
+       1.0,
+       5.0,
+       {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "the best subset holds none of the last ten items"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Why);
@@ -332,6 +344,8 @@ TEST(SolveKnapsack, Dispatch) {
       {18, 1000000, true, "r = 17.2 > 2.2"},
       {24, 100000, false, "24 items use the table"},
       {23, 100000000, true, "r = 68.5; the product exceeds 32 bits"},
+      {24, 6300000, false, "r = 2.25 > 2.2, but 24 items use the table"},
+      {23, 6300000, true, "r = 4.3 > 2.2 with 23 items"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Why);
@@ -967,6 +981,9 @@ TEST(SolveInfiniteKnapsack, TableHelpers) {
   EXPECT_THROW(probe.InfiniteKnapSackGetXout(11, t, L({3, 4}), x), rtl::EArgumentOutOfRangeException);
   EXPECT_THROW(probe.InfiniteKnapSackGetXout(-1, t, L({3, 4}), x), rtl::EArgumentOutOfRangeException);
   EXPECT_THROW(probe.InfiniteKnapSackGetXout(5, t, L({3}), x), rtl::EArgumentOutOfRangeException);
+  EXPECT_THROW(probe.InfiniteKnapSackGetXout(-1, TIntMatrix{}, L({3}), x),
+               rtl::EArgumentOutOfRangeException)
+      << "a negative Wmax raises even with no rows to check";
   EXPECT_EQ(V(x), (Ints{5}));
 }
 

@@ -121,6 +121,7 @@ TEST(DistAndOverlap, Table) {
   EXPECT_EQ(TMathUtils::DistToRange(5, 0, 10, 0.1), 0.0);
   EXPECT_EQ(TMathUtils::DistToRange(-1, 0, 10, 0.1), 1.0);
   EXPECT_EQ(TMathUtils::DistToRange(10.05, 0, 10, 0.1), 0.0);
+  EXPECT_EQ(TMathUtils::DistToRange(-0.05, 0, 10, 0.1), 0.0) << "within the tolerance below";
   EXPECT_EQ(TMathUtils::DistToRange(10.5, 0, 10, 0.1), 0.5);
   EXPECT_TRUE(std::isnan(TMathUtils::DistToRange(kNaN, 0, 10, 0.1)));
 

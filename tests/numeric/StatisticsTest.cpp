@@ -82,6 +82,8 @@ TEST(Cov, Values) {
   EXPECT_EQ(TMathUtils::Cov(TList<double>{5}, TList<double>{7}, 1, 1), 0.0);
   EXPECT_EQ(TMathUtils::Cov(TList<double>{}, TList<double>{}, 1, 1), 0.0);
   EXPECT_EQ(TMathUtils::Cov(xs, ys, 0, 0), (2.0 + 8.0 + 18.0) / 2.0) << "means are the caller's";
+  EXPECT_EQ(TMathUtils::Cov(TList<double>{1, 2}, TList<double>{3, 5}, 1, 1), 4.0)
+      << "neither mean is the true one, nor zero";
 }
 
 TEST(Cov, DifferentCountsRaiseTheBaseException) {

@@ -167,6 +167,13 @@ TEST(Conversions, Utf16AndUtf8) {
   EXPECT_EQ(rtl::Utf8ToUtf16("\xE4\xB8"), u"\uFFFD\uFFFD") << "truncated sequence";
   EXPECT_EQ(rtl::Utf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD") << "overlong";
   EXPECT_EQ(rtl::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "encoded surrogate";
+  // The ends of the surrogate range: U+D7FF and U+E000 are characters.
+  EXPECT_EQ(rtl::Utf16ToUtf8(u"\uE000"), "\xEE\x80\x80");
+  EXPECT_EQ(rtl::Utf16ToUtf8(u"\uD7FF"), "\xED\x9F\xBF");
+  EXPECT_EQ(rtl::Utf16ToUtf8(std::u16string(1, char16_t{0xDFFF})), "\xEF\xBF\xBD");
+  // A stray continuation byte after a complete sequence is one U+FFFD; the
+  // sequence before it stays whole.
+  EXPECT_EQ(rtl::Utf8ToUtf16("\xC3\xA9\x80"), u"\u00E9\uFFFD");
 }
 
 struct FormatCase {
@@ -223,6 +230,7 @@ std::vector<FormatCase> format_cases() {
       {"%.3e", {1234.5}, "1.23E+003"},
       {"%.3e", {-0.00012345}, "-1.23E-004"},
       {"%.2e", {9.999}, "1.0E+001"},
+      {"%.0e", {1.5}, "2E+000"},  // precision 0 gives one digit, as 1 does
       {"%e", {0.0}, "0.00000000000000E+000"},
       {"%.2e", {5e-324}, "4.9E-324"},
       {"%.1e", {5e-324}, "5E-324"},
@@ -263,6 +271,11 @@ std::vector<FormatCase> format_cases() {
       {"%8.2f|", {-HUGE_VAL}, "    -INF|"},
       {"%p", {reinterpret_cast<const void*>(std::uintptr_t{0x1234abcd})}, "000000001234ABCD"},
       {"%p", {nullptr}, "0000000000000000"},
+      {"%s", {rtl::TVariant(1.5)}, "1.5"},
+      {"%s", {rtl::TVariant(-0.25)}, "-0.25"},
+      {"%19d|", {1}, "                  1|"},
+      {"%.19d", {1}, "0000000000000000001"},
+      {"%-29d|", {1}, "1                            |"},
       {"%d %s %.1f", {1, "two", 3.0}, "1 two 3.0"},
       {"%d", {1, 2, 3}, "1"},
   };
@@ -278,6 +291,16 @@ TEST(Format, DirectivesTable) {
 
 std::string invalid(const std::string& AFmt) {
   return "Format '" + AFmt + "' invalid or incompatible with argument";
+}
+
+TEST(Format, PointerOfAnObjectIsItsAddress) {
+  const TProbe probe;
+  const rtl::TObject* const object = &probe;
+  char want[32];
+  std::snprintf(want, sizeof want, "%016llX",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object)));
+  EXPECT_EQ(rtl::Format("%p", {object}), want);
+  EXPECT_EQ(rtl::Format("%p", {probe}), want) << "by reference";
 }
 
 TEST(Format, MismatchesRaiseTheConversionError) {
@@ -486,6 +509,27 @@ TEST(TConsole, ClosedOrFailingOutputRaisesInOutError) {
     }
     ::close(full);
   }
+}
+
+// The failed write's bytes are dropped and the stream's error cleared by
+// the library itself: nothing flushes or clears in between here.
+TEST(TConsole, FailedWriteLeavesNothingPendingForTheNextOutput) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  FILE* const file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(full, STDOUT_FILENO);
+  EXPECT_THROW(rtl::TConsole::Write("A"), rtl::EInOutError);
+  EXPECT_EQ(std::ferror(stdout), 0) << "the stream's error is cleared";
+  ::dup2(::fileno(file), STDOUT_FILENO);
+  EXPECT_NO_THROW(rtl::TConsole::Write("B"));
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(full);
+  EXPECT_EQ(read_all(::fileno(file)), "B");
+  std::fclose(file);
 }
 
 }  // namespace

@@ -231,6 +231,7 @@ TEST(RtlMath, CompareValueAndSameValue) {
       {1e6, 1e6 + 1e-5, 0.0, -1, "and stays relative"},
       {0.0, 1e-13, 0.0, 0, "absolute floor of the default at zero"},
       {2.0, 1.0, 1.0, 0, "closed band"},
+      {1.0, 2.0, 1.0, 0, "closed band, from below"},
       {2.0, 0.9, 1.0, 1, "greater"},
       {0.9, 2.0, 1.0, -1, "less"},
       {std::nan(""), 1.0, 1.0, 1, "NaN is never the same and never less"},

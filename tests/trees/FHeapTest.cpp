@@ -328,6 +328,7 @@ TEST(TTarjanNodes, Create) {
   TTarjanNodes three(3);
   EXPECT_EQ(three.Count(), 3);
   for (TTarjanNode* n : three) EXPECT_EQ(n, nullptr);
+  EXPECT_EQ(TTarjanNodes(1).Count(), 1);
   EXPECT_EQ(TTarjanNodes(0).Count(), 0);
   EXPECT_EQ(TTarjanNodes(-4).Count(), 0);
 }

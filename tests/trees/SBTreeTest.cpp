@@ -227,6 +227,22 @@ TEST(SBTree, MaintainSingleAndDoubleRotation) {
   }
 }
 
+// A negative Size (a host's mistake) can make a node rotate up with no
+// child on the side it came from: the rotations stay memory-safe.
+TEST(SBTree, MaintainWithAWrongNegativeSizeStaysMemorySafe) {
+  auto* l = new TSBTree;
+  auto* r = new TSBTree;
+  r->Size = -1;
+  auto* s = link(new TSBTree, l, r, 3);
+  TSBTree* root = nullptr;
+  s->Maintain(false, root);
+  EXPECT_EQ(root, l);
+  EXPECT_EQ(l->LeftChild(), nullptr);
+  EXPECT_EQ(l->RightChild(), s);
+  EXPECT_EQ(s->RightChild(), r);
+  l->DestroyAll(false);
+}
+
 TEST(SBTree, MaintainBalancedChangesNothing) {
   auto* a = new TSBTree;
   auto* c = new TSBTree;

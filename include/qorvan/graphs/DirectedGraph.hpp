@@ -50,7 +50,9 @@ class QORVAN_CLASS_TEMPLATE_API TDirectedGraph : public rtl::TObject {
   };
 
   /// A graph of verts->Count() empty slots that takes ownership of verts.
-  /// A null verts raises rtl::EArgumentOutOfRangeException.
+  /// A null verts raises rtl::EArgumentOutOfRangeException. verts is taken
+  /// by value, so it is consumed even when construction fails: after a
+  /// std::bad_alloc the list is freed (keep a copy to retry).
   explicit TDirectedGraph(std::unique_ptr<TVertexList> verts);
   /// A graph of num empty slots (none when num <= 0) and no vertex list; room
   /// for 3000 slots is reserved first.

@@ -37,6 +37,8 @@ class QORVAN_API TTarjanComponents : public rtl::TObject {
   /// Takes dg over instead of borrowing it: the finder frees it at its first
   /// Reset (which replaces it) or on destruction, as hosts that hand the
   /// graph over expect. A null dg raises rtl::EArgumentOutOfRangeException.
+  /// dg is taken by value, so it is consumed even when construction fails:
+  /// after a std::bad_alloc the graph is freed.
   TTarjanComponents(std::unique_ptr<TGraph> dg, std::int32_t leastNum);
   ~TTarjanComponents() override;
   TTarjanComponents(const TTarjanComponents&) = delete;
@@ -60,6 +62,7 @@ class QORVAN_API TTarjanComponents : public rtl::TObject {
       const rtl::TObjectList<TVertexIdList>& sccResults);
   /// The lowest vertex id among the kept components (MaxVertexId + 1 if
   /// none); appends the component holding it to scc, which is not emptied.
+  /// A std::bad_alloc leaves scc as it was.
   std::int32_t GetLowestIdComponent(TVertexIdList& scc) const;
   /// True when exactly one component was kept, it holds every vertex from
   /// LowestId upward and no other vertex was discovered, and it lists its

@@ -73,7 +73,8 @@ using TKnapsackResultList = rtl::TObjectList<TKnapsackResult>;
 /// - W and V are only read; Xout is the caller's list and receives one entry
 ///   per item (a 0/1 flag, or a count for the bounded and unbounded forms).
 ///   Xout may be the same list as W or V: the inputs are read before it is
-///   written.
+///   written. A call that raises std::bad_alloc leaves Xout (and Nmax) as
+///   they were.
 /// - Integer solvers add in 32-bit arithmetic that wraps on overflow; keep
 ///   totals within range for meaningful results.
 /// - A negative weight raises rtl::Exception("Error Input") before anything
@@ -187,7 +188,8 @@ class QORVAN_API TKnapsackSolver : public rtl::TInterfacedObject,
  protected:
   /// Sizes T to n rows of Wmax+1 cells and fills the unbounded table;
   /// returns T[n-1][Wmax]. n = 0, counts of W and V that differ, a weight
-  /// below 1 or Wmax < 0: "Error Input".
+  /// below 1 or Wmax < 0: "Error Input". A call that raises leaves T as it
+  /// was.
   std::int32_t FillInfiniteKnapSackTable(const rtl::TList<std::int32_t>& W,
                                          const rtl::TList<std::int32_t>& V, std::int32_t Wmax,
                                          TIntMatrix& T) const;

@@ -88,6 +88,7 @@ class QORVAN_API TSBTree : public rtl::TObject {
   /// maintains the children of the node that came up (not that node
   /// itself). NewRoot receives the root of the subtree afterwards (this node
   /// when nothing rotated); moved nodes are already linked to their parents.
+  /// Needs no memory: the replay follows the Parent links back up.
   void Maintain(bool Flag, TSBTree*& NewRoot);
 
   /// The node at in-order position Index within this subtree, or null when

@@ -88,13 +88,19 @@ class QORVAN_API TSBTreeFloatKey : public rtl::TObject {
   /// child) and is followed by Maintain of that node. A null Root, or Root equal to this node, returns this node
   /// with its Parent set to null; a Root that Delete left naming its former
   /// parent gets a null Parent too (as for TSBTreeIntKey). O(height).
+  /// On nodes of this class it allocates only on a path deeper than 64
+  /// levels, where std::bad_alloc leaves the tree and this node as they
+  /// were, or when Maintain's replay nests deeper than 64 (a tree far from
+  /// balanced): std::bad_alloc there leaves this node inserted, with every
+  /// Size and the order right, and the rotations done so far kept.
   virtual TSBTreeFloatKey* Insert(TSBTreeFloatKey* Root);
 
   /// As TSBTree::Maintain, with two differences: NewRoot is left as the
   /// caller set it when nothing rotates, and after a rotation, once the
   /// children of the node that came up are maintained, that node is
   /// maintained again (Flag false, then Flag true on whatever NewRoot names
-  /// then).
+  /// then). Its first 64 nested steps need no memory; deeper ones may
+  /// raise std::bad_alloc, with the rotations done so far kept.
   void Maintain(bool Flag, TSBTreeFloatKey*& NewRoot);
 
   /// The node at in-order position Index within this subtree, or null when Index >= Size (as

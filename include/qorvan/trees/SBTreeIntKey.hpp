@@ -48,7 +48,9 @@ class QORVAN_API TSBTreeIntKey : public TSBTree {
   /// Parent set to null. A Root that Delete left naming its former parent
   /// heads its own tree: its Parent is set to null too.
   /// Raises rtl::EInvalidCast at a child of another class (the sizes
-  /// already incremented stay incremented). O(height), no recursion.
+  /// already incremented stay incremented). Allocates only on a path deeper
+  /// than 64 levels (a tree built by hand); std::bad_alloc there leaves the
+  /// tree and this node as they were. O(height), no recursion.
   TSBTreeIntKey* Insert(TSBTreeIntKey* Root);
 
   /// The first node met on the way down from this node whose key lies
