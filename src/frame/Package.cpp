@@ -34,7 +34,7 @@ void unit_init() {
   if (--count != -1) return;
   if constexpr (Index == 0) {
     try {
-      qorvan::detail::double_formatter_class_create();
+      qorvan::numtext_internal::double_formatter_class_create();
     } catch (...) {
       ++count;  // not started: a later Initialize tries again
       throw;
@@ -47,7 +47,7 @@ void unit_finit() {
   std::int32_t& count = g_nesting[Index];
   if (count == kNestingPinned || count == INT32_MAX) return;
   if (++count != 0) return;
-  if constexpr (Index == 0) qorvan::detail::double_formatter_class_destroy();
+  if constexpr (Index == 0) qorvan::numtext_internal::double_formatter_class_destroy();
 }
 
 // The module's own entries, in their fixed order. The six units have no

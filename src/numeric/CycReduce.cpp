@@ -18,7 +18,7 @@
 #include "qorvan/errors/Errors.hpp"
 #include "qorvan/numeric/MathUtils.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::numeric_internal {
 
 namespace {
 
@@ -76,4 +76,4 @@ double cyc_reduce(double x, double Sum) {
   return step_down(x, Sum, true);
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::numeric_internal

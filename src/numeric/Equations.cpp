@@ -103,7 +103,7 @@ std::int32_t TMathUtils::CalcCubicEquation(double A, double B, double C, double 
 std::unique_ptr<rtl::TList<std::int32_t>> TMathUtils::CalcPi(std::int32_t ENOB) {
   if (ENOB < 0) throw rtl::EArgumentOutOfRangeException();
   if (ENOB > kCalcPiMaxDigits) throw EParamError(messages::CalcPiTooManyDigits);
-  const std::vector<std::int32_t> digits = detail::pi_digits(ENOB);
+  const std::vector<std::int32_t> digits = numeric_internal::pi_digits(ENOB);
   auto result = std::make_unique<rtl::TList<std::int32_t>>();
   result->SetCapacity(ENOB);
   for (const std::int32_t digit : digits) result->Add(digit);

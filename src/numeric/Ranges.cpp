@@ -113,7 +113,7 @@ std::int32_t TMathUtils::CycInc(std::int32_t Base, std::int32_t Addition, std::i
 
 double TMathUtils::CycInc(double Base, double Addition, double Sum) {
   if (0.0 >= Sum) throw EParamError(messages::CycIncSumNotPositive);
-  return detail::cyc_reduce(Base + Addition, Sum);
+  return numeric_internal::cyc_reduce(Base + Addition, Sum);
 }
 
 double TMathUtils::CycDist(double Value1, double Value2, double RangeStart,

@@ -11,7 +11,7 @@
 
 #include "qorvan/rtl/Exceptions.hpp"
 
-namespace qorvan::detail::double_formatter {
+namespace qorvan::numtext_internal::double_formatter {
 
 namespace {
 
@@ -251,4 +251,4 @@ std::string ConverToSciFormat(const std::string& S, std::int32_t ASignificantDig
   return out;
 }
 
-}  // namespace qorvan::detail::double_formatter
+}  // namespace qorvan::numtext_internal::double_formatter

@@ -11,7 +11,7 @@
 
 #include "qorvan/numtext/DoubleFormatter.hpp"
 
-namespace qorvan::detail::double_formatter {
+namespace qorvan::numtext_internal::double_formatter {
 
 using TByteList = CADUtils::TDoubleFormatter::TByteList;
 using TBinary = CADUtils::TDoubleFormatter::TBinary;
@@ -58,6 +58,6 @@ void Pow(std::int32_t ABase, std::int32_t AExponent, TPowerTable& C);
 /// or "." raises rtl::EConvertError.
 [[nodiscard]] std::string ConverToSciFormat(const std::string& S, std::int32_t ASignificantDigitCount);
 
-}  // namespace qorvan::detail::double_formatter
+}  // namespace qorvan::numtext_internal::double_formatter
 
 #endif

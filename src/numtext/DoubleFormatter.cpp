@@ -9,32 +9,29 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "bignum/Limbs.hpp"
 #include "numtext/DigitList.hpp"
 #include "numtext/FormatterTables.hpp"
 #include "numtext/SignificantDigits.hpp"
 #include "qorvan/rtl/Exceptions.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::numtext_internal {
 
+using bignum_internal::kLimbBase;
 using CADUtils::TDoubleFormatter;
 
 LimbPowers::LimbPowers(std::uint32_t ABase, std::int32_t AExponent) {
   const auto count = static_cast<std::size_t>(std::max(AExponent, -1) + 1);
   FStart.reserve(count + 1);
-  std::vector<std::uint32_t> cur{1};
+  bignum_internal::Limbs cur{1};
   for (std::size_t k = 0; k < count; ++k) {
     FStart.push_back(static_cast<std::uint32_t>(FLimbs.size()));
     for (const std::uint32_t limb : cur) FLimbs.push_back(limb);
-    std::uint64_t carry = 0;
-    for (std::uint32_t& limb : cur) {
-      const std::uint64_t t = std::uint64_t{limb} * ABase + carry;
-      limb = static_cast<std::uint32_t>(t % kLimbBase);
-      carry = t / kLimbBase;
-    }
-    if (carry != 0) cur.push_back(static_cast<std::uint32_t>(carry));
+    bignum_internal::scale(cur, ABase);
   }
   FStart.push_back(static_cast<std::uint32_t>(FLimbs.size()));
 }
@@ -89,15 +86,15 @@ TDoubleFormatter::TPowerTable expand(const LimbPowers& APowers) {
   TDoubleFormatter::TPowerTable table;
   table.SetCapacity(APowers.Count());
   for (std::int32_t k = 0; k < APowers.Count(); ++k) {
-    const LimbPowers::Limbs p = APowers.Power(k);
-    const std::size_t top = p.Size - 1;
-    const std::int32_t lead = limb_digits(p.Data[top]);
+    const std::span<const std::uint32_t> p = APowers.Power(k);
+    const std::size_t top = p.size() - 1;
+    const std::int32_t lead = limb_digits(p[top]);
     auto list = std::make_unique<TDoubleFormatter::TByteList>();
     list->SetCount(lead + 9 * static_cast<std::int32_t>(top));
     std::uint16_t* out = &(*list)[0];
-    write_limb<std::uint16_t>(p.Data[top], lead, out, 0);
+    write_limb<std::uint16_t>(p[top], lead, out, 0);
     out += lead;
-    for (std::size_t i = top; i-- > 0; out += 9) write_limb<std::uint16_t>(p.Data[i], 9, out, 0);
+    for (std::size_t i = top; i-- > 0; out += 9) write_limb<std::uint16_t>(p[i], 9, out, 0);
     table.Add(std::move(list));
   }
   return table;
@@ -145,27 +142,29 @@ constexpr std::size_t kMaxDigits = 9 * kMaxLimbs;
 // result.
 std::string format_finite(const FormatterState& AState, bool ANegative, std::uint64_t m,
                           std::int32_t e, std::int32_t N) {
-  const LimbPowers::Limbs power = e >= 0 ? AState.Limb2.Power(e) : AState.Limb5.Power(-e);
-  assert(power.Size + 2 <= kMaxLimbs && "power beyond the product buffer");
+  const std::span<const std::uint32_t> power = e >= 0 ? AState.Limb2.Power(e) : AState.Limb5.Power(-e);
+  assert(power.size() + 2 <= kMaxLimbs && "power beyond the product buffer");
 
   // d := m x power, with m split into two base-10^9 limbs so that every
-  // partial sum fits 64 bits (below 1.01e18).
+  // partial sum fits 64 bits (below 1.01e18). The product stays in a
+  // fixed array rather than bignum_internal's Limbs, which would allocate
+  // on every call.
   std::array<std::uint32_t, kMaxLimbs> d;
-  const std::uint64_t m_lo = m % LimbPowers::kLimbBase;
-  const std::uint64_t m_hi = m / LimbPowers::kLimbBase;
+  const std::uint64_t m_lo = m % kLimbBase;
+  const std::uint64_t m_hi = m / kLimbBase;
   std::uint64_t carry = 0;
   std::uint64_t prev = 0;
   std::size_t len = 0;
-  for (std::size_t i = 0; i < power.Size; ++i) {
-    const std::uint64_t p = power.Data[i];
+  for (const std::uint32_t limb : power) {
+    const std::uint64_t p = limb;
     const std::uint64_t t = m_lo * p + m_hi * prev + carry;
-    d[len++] = static_cast<std::uint32_t>(t % LimbPowers::kLimbBase);
-    carry = t / LimbPowers::kLimbBase;
+    d[len++] = static_cast<std::uint32_t>(t % kLimbBase);
+    carry = t / kLimbBase;
     prev = p;
   }
   const std::uint64_t t = m_hi * prev + carry;
-  d[len++] = static_cast<std::uint32_t>(t % LimbPowers::kLimbBase);
-  d[len++] = static_cast<std::uint32_t>(t / LimbPowers::kLimbBase);
+  d[len++] = static_cast<std::uint32_t>(t % kLimbBase);
+  d[len++] = static_cast<std::uint32_t>(t / kLimbBase);
   while (d[len - 1] == 0) --len;
 
   const std::int32_t lead = limb_digits(d[len - 1]);
@@ -230,19 +229,19 @@ void double_formatter_class_destroy() {
   const std::unique_ptr<FormatterState> state(std::exchange(g_state, nullptr));
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::numtext_internal
 
 namespace qorvan::CADUtils {
 
 TDoubleFormatter::TByteList::~TByteList() = default;
 
-TDoubleFormatter::TDoubleFormatter() { static_cast<void>(detail::filled_state()); }
+TDoubleFormatter::TDoubleFormatter() { static_cast<void>(numtext_internal::filled_state()); }
 
 TDoubleFormatter::~TDoubleFormatter() = default;
 
 std::string TDoubleFormatter::FormatDoubleBySignificantDigits(
     double Value, std::int32_t SignificantDigitCount) const {
-  const detail::FormatterState& state = detail::filled_state();
+  const numtext_internal::FormatterState& state = numtext_internal::filled_state();
   const auto bits = std::bit_cast<std::uint64_t>(Value);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FFU);
@@ -254,23 +253,23 @@ std::string TDoubleFormatter::FormatDoubleBySignificantDigits(
   if (biased == 0 && fraction == 0) return negative ? "-0.0E0" : "0.0E0";
   const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const std::int32_t e = (biased == 0 ? -1022 : biased - 1023) - 52;
-  if (SignificantDigitCount >= 1 && SignificantDigitCount <= detail::kMaxShortDigits) {
+  if (SignificantDigitCount >= 1 && SignificantDigitCount <= numtext_internal::kMaxShortDigits) {
     // Inside the string's own buffer for short texts, one allocation of the
     // exact size for longer ones.
-    char text[detail::kShortBuffer];
+    char text[numtext_internal::kShortBuffer];
     const std::size_t length =
-        detail::format_short(state.Ten, negative, m, e, SignificantDigitCount, text);
+        numtext_internal::format_short(state.Ten, negative, m, e, SignificantDigitCount, text);
     if (length != 0) return std::string(text, length);
   }
-  return detail::format_finite(state, negative, m, e, SignificantDigitCount);
+  return numtext_internal::format_finite(state, negative, m, e, SignificantDigitCount);
 }
 
 const TDoubleFormatter::TPowerTable* TDoubleFormatter::Pow2() noexcept {
-  return detail::g_state == nullptr ? nullptr : &detail::g_state->Pow2;
+  return numtext_internal::g_state == nullptr ? nullptr : &numtext_internal::g_state->Pow2;
 }
 
 const TDoubleFormatter::TPowerTable* TDoubleFormatter::Pow5() noexcept {
-  return detail::g_state == nullptr ? nullptr : &detail::g_state->Pow5;
+  return numtext_internal::g_state == nullptr ? nullptr : &numtext_internal::g_state->Pow5;
 }
 
 }  // namespace qorvan::CADUtils

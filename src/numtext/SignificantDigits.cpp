@@ -10,11 +10,13 @@
 
 #include "rtl/internal/WideMul.hpp"
 
-namespace qorvan::detail {
+namespace qorvan::numtext_internal {
 
 namespace {
 
-// Little-endian binary big integer, 32-bit limbs.
+// Little-endian binary big integer, 32-bit limbs. Binary rather than
+// bignum_internal's base-10^9 limbs: the table needs the top 128 bits of
+// each power, which decimal limbs give only after a radix conversion.
 using Big = std::vector<std::uint32_t>;
 
 std::int32_t bit_length(const Big& a) noexcept {
@@ -290,4 +292,4 @@ std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am
   return write_short_text(ANegative, digits, AN, AOut);
 }
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::numtext_internal

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qorvan::detail {
+namespace qorvan::numtext_internal {
 
 /// 10^s for kMinPower <= s <= kMaxPower as Mantissa x 2^Exponent with a
 /// 128-bit Mantissa in [2^127, 2^128), rounded down (exact where 10^s has at
@@ -87,6 +87,6 @@ inline constexpr std::size_t kShortBuffer = 48;
 [[nodiscard]] std::size_t format_short(const TenPowers& ATen, bool ANegative, std::uint64_t Am,
                                        std::int32_t Ae, std::int32_t AN, char* AOut) noexcept;
 
-}  // namespace qorvan::detail
+}  // namespace qorvan::numtext_internal
 
 #endif

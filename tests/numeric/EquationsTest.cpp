@@ -281,14 +281,14 @@ TEST(CalcPi, RetriesWhenTheCutFallsInARunOfNines) {
   std::int32_t retried = 0;
   for (std::int32_t n = 740; n <= 800; ++n) {
     std::int32_t passes = 0;
-    ASSERT_EQ(qorvan::detail::pi_digits(n, 1, &passes),
+    ASSERT_EQ(qorvan::numeric_internal::pi_digits(n, 1, &passes),
               std::vector<std::int32_t>(want.begin(), want.begin() + n))
         << n;
     if (passes > 1) ++retried;
   }
   EXPECT_GT(retried, 0);
   std::int32_t passes = 0;
-  (void)qorvan::detail::pi_digits(100, qorvan::detail::kPiCheckDigits, &passes);
+  (void)qorvan::numeric_internal::pi_digits(100, qorvan::numeric_internal::kPiCheckDigits, &passes);
   EXPECT_EQ(passes, 1) << "no run of nines or zeros behind digit 100";
 }
 

@@ -23,7 +23,7 @@ namespace {
 using qorvan::CADUtils::TDoubleFormatter;
 using TByteList = TDoubleFormatter::TByteList;
 using TPowerTable = TDoubleFormatter::TPowerTable;
-namespace ops = qorvan::detail::double_formatter;
+namespace ops = qorvan::numtext_internal::double_formatter;
 namespace msg = qorvan::messages;
 using format_reference::ref_format;
 using format_reference::ref_fixed_point;

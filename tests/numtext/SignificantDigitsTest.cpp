@@ -31,7 +31,7 @@ namespace {
 constexpr bool kLarge = QORVAN_FORMAT_LARGE_SWEEP != 0;
 
 using qorvan::CADUtils::TDoubleFormatter;
-using qorvan::detail::TenPowers;
+using qorvan::numtext_internal::TenPowers;
 using format_reference::Big;
 using format_reference::big_mul;
 using format_reference::big_mul_small;
@@ -147,7 +147,7 @@ TEST(ShortFormatPieces, EightDigitBlocks) {
   // the optimised build, a stride through them elsewhere; the edges always.
   auto check = [](std::uint32_t AValue) {
     char got[8];
-    qorvan::detail::write8(AValue, got);
+    qorvan::numtext_internal::write8(AValue, got);
     char want[8];
     std::uint32_t rest = AValue;
     for (int i = 7; i >= 0; --i, rest /= 10) want[i] = static_cast<char>('0' + rest % 10);
@@ -169,7 +169,7 @@ TEST(ShortFormatPieces, DecimalExponentOfEveryPowerOfTwo) {
     const std::int32_t want =
         k >= 0 ? static_cast<std::int32_t>(decimal_digits(format_reference::ref_powers(2)[static_cast<std::size_t>(k)])) - 1
                : static_cast<std::int32_t>(decimal_digits(format_reference::ref_powers(5)[static_cast<std::size_t>(-k)])) - 1 + k;
-    ASSERT_EQ(qorvan::detail::floor_log10_pow2(k), want) << k;
+    ASSERT_EQ(qorvan::numtext_internal::floor_log10_pow2(k), want) << k;
   }
 }
 
@@ -204,8 +204,8 @@ struct Formatted {
 
 Formatted short_or_exact(const TenPowers& ATen, double AValue, std::int32_t AN) {
   const Parts p = parts_of(std::fabs(AValue));
-  char buf[qorvan::detail::kShortBuffer];
-  const std::size_t n = qorvan::detail::format_short(ATen, std::signbit(AValue), p.M, p.E, AN, buf);
+  char buf[qorvan::numtext_internal::kShortBuffer];
+  const std::size_t n = qorvan::numtext_internal::format_short(ATen, std::signbit(AValue), p.M, p.E, AN, buf);
   return {std::string(buf, n), n != 0};
 }
 
@@ -227,7 +227,7 @@ std::vector<Tie> exact_ties(std::mt19937_64& AGen, std::size_t ACount) {
                     1U) >> (AGen() % 40);
     if ((k & 1U) == 0 || static_cast<double>(k) >= limit) continue;
     const auto n = static_cast<std::int32_t>(decimal_digits(big_mul(big_of_u128(0, k), big_pow(5, c - b)))) - 1;
-    if (n < 1 || n > qorvan::detail::kMaxShortDigits + 2) continue;
+    if (n < 1 || n > qorvan::numtext_internal::kMaxShortDigits + 2) continue;
     out.push_back({std::ldexp(static_cast<double>(k) * std::pow(5.0, c), b), n});
   }
   return out;
@@ -281,7 +281,7 @@ TEST_F(ShortFormat, ExactTiesRoundUpAndTheirNeighboursRoundToNearest) {
         const std::string want = ref_sci(fixed, n);
         ASSERT_EQ(Formatter.FormatDoubleBySignificantDigits(v, n), want) << std::hexfloat << v << " N=" << n;
         ASSERT_EQ(Formatter.FormatDoubleBySignificantDigits(-v, n), "-" + want) << std::hexfloat << v;
-        if (n > qorvan::detail::kMaxShortDigits) continue;
+        if (n > qorvan::numtext_internal::kMaxShortDigits) continue;
         const Formatted f = short_or_exact(Ten, v, n);
         ASSERT_TRUE(f.Short) << std::hexfloat << v << " N=" << n;
         ASSERT_EQ(f.Text, want) << std::hexfloat << v << " N=" << n;
@@ -323,7 +323,7 @@ TEST(ShortFormatPieces, HalfComparisonAgainstBigIntegers) {
     const Big rhs = big_mul(big_mul(big_of_u128(0, 2 * d + 1), big_of_u128(0, five_t)), big_pow(2, std::max(-k, 0)));
     const int cmp = big_compare(lhs, rhs);
     equal += cmp == 0 ? 1 : 0;
-    ASSERT_EQ(qorvan::detail::reaches_half(m, e, d, t), cmp >= 0) << m << " " << e << " " << d << " " << t;
+    ASSERT_EQ(qorvan::numtext_internal::reaches_half(m, e, d, t), cmp >= 0) << m << " " << e << " " << d << " " << t;
   }
   EXPECT_GT(equal, kLarge ? 100U : 25U);
 }
@@ -333,14 +333,14 @@ TEST_F(ShortFormat, BoundaryValuesForEveryDigitCount) {
   // also with the exact path's own counts (all digits, padding beyond them)
   // in the optimised build.
   std::vector<std::int32_t> counts;
-  for (std::int32_t n = 1; n <= qorvan::detail::kMaxShortDigits + 3; ++n) counts.push_back(n);
+  for (std::int32_t n = 1; n <= qorvan::numtext_internal::kMaxShortDigits + 3; ++n) counts.push_back(n);
   if (kLarge) counts.insert(counts.end(), {-1, 0, 30, 60, 760, 800});
   for (const double v : boundary_values(kLarge ? 1 : 7)) {
     const std::string fixed = ref_fixed_point(v);
     for (const std::int32_t n : counts) {
       const std::string want = ref_sci(fixed, n);
       ASSERT_EQ(Formatter.FormatDoubleBySignificantDigits(v, n), want) << std::hexfloat << v << " N=" << n;
-      if (n >= 1 && n <= qorvan::detail::kMaxShortDigits) {
+      if (n >= 1 && n <= qorvan::numtext_internal::kMaxShortDigits) {
         const Formatted f = short_or_exact(Ten, -v, n);
         if (f.Short) {
           ASSERT_EQ(f.Text, "-" + want) << std::hexfloat << v << " N=" << n;
@@ -369,7 +369,7 @@ TEST_F(ShortFormat, RandomValuesAreDecidedShortAndExactly) {
       default: v = static_cast<double>(gen() >> (gen() % 64)); break;
     }
     if (!std::isfinite(v) || v == 0) continue;
-    const auto n = static_cast<std::int32_t>(1 + gen() % qorvan::detail::kMaxShortDigits);
+    const auto n = static_cast<std::int32_t>(1 + gen() % qorvan::numtext_internal::kMaxShortDigits);
     const Formatted f = short_or_exact(Ten, v, n);
     const std::string want = ref_format(v, n);
     if (!f.Short) {

@@ -1,0 +1,200 @@
+// Plain arithmetic on base-10^9 naturals.
+#include "bignum/Limbs.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace qorvan::bignum_internal {
+
+using u64 = std::uint64_t;
+
+void trim(Limbs& A) noexcept {
+  while (!A.empty() && A.back() == 0) A.pop_back();
+}
+
+int compare(const Limbs& A, const Limbs& B) noexcept {
+  if (A.size() != B.size()) return A.size() < B.size() ? -1 : 1;
+  for (std::size_t i = A.size(); i-- > 0;) {
+    if (A[i] != B[i]) return A[i] < B[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+Limbs add(const Limbs& A, const Limbs& B) {
+  const Limbs& longer = A.size() >= B.size() ? A : B;
+  const Limbs& shorter = A.size() >= B.size() ? B : A;
+  Limbs r(longer.size() + 1);
+  std::uint32_t carry = 0;
+  for (std::size_t i = 0; i < longer.size(); ++i) {
+    std::uint32_t s = longer[i] + carry + (i < shorter.size() ? shorter[i] : 0);
+    carry = s >= kLimbBase ? 1 : 0;
+    if (carry != 0) s -= kLimbBase;
+    r[i] = s;
+  }
+  r[longer.size()] = carry;
+  trim(r);
+  return r;
+}
+
+Limbs sub(const Limbs& A, const Limbs& B) {
+  assert(compare(A, B) >= 0 && "sub: negative difference");
+  Limbs r(A.size());
+  std::uint32_t borrow = 0;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    const std::uint32_t take = (i < B.size() ? B[i] : 0) + borrow;
+    borrow = A[i] < take ? 1 : 0;
+    r[i] = borrow != 0 ? A[i] + kLimbBase - take : A[i] - take;
+  }
+  trim(r);
+  return r;
+}
+
+Limbs mul_small(const Limbs& A, std::uint32_t AFactor) {
+  Limbs r;
+  if (AFactor == 0 || A.empty()) return r;
+  r.reserve(A.size() + 2);
+  u64 carry = 0;
+  for (const std::uint32_t limb : A) {
+    const u64 t = u64{limb} * AFactor + carry;
+    r.push_back(static_cast<std::uint32_t>(t % kLimbBase));
+    carry = t / kLimbBase;
+  }
+  while (carry != 0) {
+    r.push_back(static_cast<std::uint32_t>(carry % kLimbBase));
+    carry /= kLimbBase;
+  }
+  return r;
+}
+
+// Products are summed in 64-bit columns and carried every 16 rows: sixteen
+// products of limbs below 10^9 plus a carried limb stay below 2^64, and the
+// inner loop is a plain multiply-add the compiler can vectorise (measured
+// 15-20% faster with two rows per pass than with one).
+Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
+  if (A.empty() || B.empty()) return {};
+  const Limbs& outer = A.size() <= B.size() ? A : B;
+  const Limbs& inner = A.size() <= B.size() ? B : A;
+  const std::size_t length = A.size() + B.size();
+  // Short products (most of the series' leaves) keep their columns on the
+  // stack.
+  constexpr std::size_t kStackColumns = 48;
+  u64 stack_columns[kStackColumns];
+  std::vector<u64> heap_columns;
+  u64* acc = stack_columns;
+  if (length > kStackColumns) {
+    heap_columns.resize(length);
+    acc = heap_columns.data();
+  }
+  std::fill(acc, acc + length, u64{0});
+  constexpr std::size_t kRowsPerCarry = 16;
+  const std::uint32_t* b = inner.data();
+  const std::size_t nb = inner.size();
+  for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
+    const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
+    // Rows two at a time: column i + j gains a_i b[j] + a_(i+1) b[j - 1],
+    // one load and store of the column for two products.
+    std::size_t i = i0;
+    for (; i + 1 < i1; i += 2) {
+      const u64 a0 = outer[i];
+      const u64 a1 = outer[i + 1];
+      u64* row = acc + i;
+      row[0] += a0 * b[0];
+      for (std::size_t j = 1; j < nb; ++j) row[j] += a0 * b[j] + a1 * b[j - 1];
+      row[nb] += a1 * b[nb - 1];
+    }
+    for (; i < i1; ++i) {
+      const u64 a = outer[i];
+      u64* row = acc + i;
+      for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
+    }
+    u64 carry = 0;
+    for (std::size_t k = i0; k < length; ++k) {
+      const u64 t = acc[k] + carry;
+      acc[k] = t % kLimbBase;
+      carry = t / kLimbBase;
+      if (carry == 0 && k >= i1 + nb) break;
+    }
+  }
+  Limbs r(length);
+  for (std::size_t k = 0; k < length; ++k) r[k] = static_cast<std::uint32_t>(acc[k]);
+  trim(r);
+  return r;
+}
+
+Limbs from_u64(std::uint64_t AValue) {
+  Limbs r;
+  while (AValue != 0) {
+    r.push_back(static_cast<std::uint32_t>(AValue % kLimbBase));
+    AValue /= kLimbBase;
+  }
+  return r;
+}
+
+// By 32-bit steps of division by 10^9 (each partial value below 2^62).
+Limbs from_wide(Wide AValue) {
+  Limbs r;
+  u64 parts[4] = {AValue.Hi >> 32, AValue.Hi & 0xffffffffu, AValue.Lo >> 32, AValue.Lo & 0xffffffffu};
+  while ((parts[0] | parts[1] | parts[2] | parts[3]) != 0) {
+    u64 rest = 0;
+    for (u64& part : parts) {
+      const u64 t = (rest << 32) | part;
+      part = t / kLimbBase;
+      rest = t % kLimbBase;
+    }
+    r.push_back(static_cast<std::uint32_t>(rest));
+  }
+  return r;
+}
+
+Limbs shifted(const Limbs& A, std::size_t AShift) {
+  Limbs r(AShift + A.size(), 0);
+  std::copy(A.begin(), A.end(), r.begin() + static_cast<std::ptrdiff_t>(AShift));
+  return r;
+}
+
+Limbs low_part(const Limbs& A, std::size_t ALimbs) {
+  Limbs r(A.begin(), A.begin() + static_cast<std::ptrdiff_t>(std::min(ALimbs, A.size())));
+  trim(r);
+  return r;
+}
+
+Limbs high_part(const Limbs& A, std::size_t ALimbs) {
+  if (A.size() <= ALimbs) return {};
+  return Limbs(A.begin() + static_cast<std::ptrdiff_t>(ALimbs), A.end());
+}
+
+void add_shifted(Limbs& R, const Limbs& A, std::size_t AShift) {
+  assert(AShift + A.size() <= R.size() && "add_shifted: sum longer than its room");
+  std::uint32_t* r = R.data() + AShift;
+  std::uint32_t carry = 0;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    const std::uint32_t s = r[i] + carry + A[i];
+    carry = s >= kLimbBase ? 1 : 0;
+    r[i] = carry != 0 ? s - kLimbBase : s;
+  }
+  for (std::size_t i = AShift + A.size(); carry != 0 && i < R.size(); ++i) {
+    const std::uint32_t s = R[i] + 1;
+    carry = s >= kLimbBase ? 1 : 0;
+    R[i] = carry != 0 ? s - kLimbBase : s;
+  }
+  assert(carry == 0 && "add_shifted: sum longer than its room");
+}
+
+void sub_in_place(Limbs& R, const Limbs& A) {
+  assert(A.size() <= R.size() && "sub: negative difference");
+  const std::size_t n = std::min(A.size(), R.size());
+  std::uint32_t borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t take = A[i] + borrow;
+    borrow = R[i] < take ? 1 : 0;
+    R[i] = borrow != 0 ? R[i] + kLimbBase - take : R[i] - take;
+  }
+  for (std::size_t i = n; borrow != 0 && i < R.size(); ++i) {
+    borrow = R[i] == 0 ? 1 : 0;
+    R[i] = borrow != 0 ? kLimbBase - 1 : R[i] - 1;
+  }
+  assert(borrow == 0 && "sub: negative difference");
+  trim(R);
+}
+
+}  // namespace qorvan::bignum_internal

@@ -1,0 +1,80 @@
+#ifndef QORVAN_SRC_BIGNUM_MULTIPLIER_HPP
+#define QORVAN_SRC_BIGNUM_MULTIPLIER_HPP
+
+// Products of base-10^9 naturals: schoolbook for short operands, Karatsuba
+// above, number-theoretic transforms modulo two primes below 2^62 (joined
+// by the Chinese remainder theorem) for long ones, and sums of products
+// whose shared operands are transformed once.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "bignum/Coefficients.hpp"
+#include "bignum/Limbs.hpp"
+#include "bignum/Transform.hpp"
+
+namespace qorvan::bignum_internal {
+
+/// Where the methods take over (sizes in limbs unless said otherwise).
+/// Tests pass small bounds to drive every path on small operands.
+struct Thresholds {
+  /// Shorter operand at most this long: schoolbook.
+  std::size_t SchoolbookLimbs = 96;
+  /// Then, shorter operand at most this long and both halves of the split
+  /// non-empty: Karatsuba; transforms beyond.
+  std::size_t KaratsubaLimbs = 360;
+  /// 16-digit coefficients while the longest operand is at most this long
+  /// (at most kMaxDenseLimbs), 15-digit ones up to WideUpToLimbs (at most
+  /// kMaxWideLimbs), one limb per coefficient above.
+  std::size_t DenseUpToLimbs = kMaxDenseLimbs;
+  std::size_t WideUpToLimbs = kMaxWideLimbs;
+  /// Above this transform length, mul_sums computes its sums one by one and
+  /// each sum's products one by one, which bounds the working memory at
+  /// three transform buffers.
+  std::size_t LeanFrom = std::size_t{1} << 20;
+};
+
+/// One product of a sum, as two indexes into the operand list.
+struct Product {
+  std::size_t A;
+  std::size_t B;
+};
+/// A sum of products.
+using Sum = std::span<const Product>;
+
+/// The multiplier keeps the transforms' root tables between products, so one
+/// object serves a whole computation (not shared between threads).
+class Multiplier {
+ public:
+  explicit Multiplier(const Thresholds& AThresholds = {});
+
+  /// A * B.
+  [[nodiscard]] Limbs mul(const Limbs& A, const Limbs& B);
+  /// A * B + C * D.
+  [[nodiscard]] Limbs mul_add(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D);
+  /// Transform once, multiply many: each sum of ASums over AOperands into
+  /// AResults (one per sum), in order. Every operand is transformed once at
+  /// a length shared by all sums; a sum whose own shorter transform costs
+  /// less than sharing takes its own. Operands at most SchoolbookLimbs long
+  /// (over all of AOperands, used or not), or a shared transform longer than
+  /// LeanFrom, send each sum to mul_add's path, one by one.
+  void mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, std::span<Limbs> AResults);
+
+ private:
+  Limbs karatsuba(const Limbs& A, const Limbs& B);
+  bool shares(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, bool AUsedOnly,
+              int& ADigits) const noexcept;
+  void transform_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, int ADigits,
+                      std::span<Limbs> AResults);
+  int coefficient_digits_for(std::size_t ALongest) const noexcept {
+    return coefficient_digits(ALongest, FThresholds.DenseUpToLimbs, FThresholds.WideUpToLimbs);
+  }
+
+  Thresholds FThresholds;
+  Transforms FTransforms;
+};
+
+}  // namespace qorvan::bignum_internal
+
+#endif

@@ -1,0 +1,286 @@
+// Number-theoretic transforms: radix-2 passes two stages at a time, in
+// cache-sized blocks, and one radix-3 stage for lengths 3 * 2^k.
+#include "bignum/Transform.hpp"
+
+#include <algorithm>
+
+#include "bignum/PrimeField.hpp"
+
+namespace qorvan::bignum_internal {
+
+void Transforms::prepare(std::size_t ASize) { ensure_roots(is_power_of_two(ASize) ? ASize : ASize / 3); }
+
+// rt[len + j] = w^j for a primitive (2 len)-th root w, in Montgomery form,
+// for every len = 1, 2, 4, ... below the table size: one table serves every
+// transform length up to it.
+void Transforms::ensure_roots(std::size_t ASize) {
+  if (ASize <= FRootSize) return;
+  for (int k = 0; k < 2; ++k) {
+    const Prime& pr = kPrimes[k];
+    std::vector<u64>& rt = FRoots[k];
+    rt.resize(ASize);
+    const u64 g = to_mont(pr.g, pr);
+    for (std::size_t len = std::max<std::size_t>(1, FRootSize); 2 * len <= ASize; len <<= 1) {
+      const u64 w = mont_pow(g, (pr.p - 1) / (2 * len), pr);
+      rt[len] = pr.one;
+      for (std::size_t j = 1; j < len; ++j) rt[len + j] = mont_mul(rt[len + j - 1], w, pr);
+    }
+  }
+  FRootSize = ASize;
+}
+
+namespace {
+
+// Blocks up to this many values are transformed stage after stage while
+// they sit in the cache; larger ones take one two-stage pass and recurse
+// into their quarters.
+constexpr std::size_t kCacheBlock = std::size_t{1} << 13;
+
+struct Stages {
+  const u64* rt;
+  u64 p;
+  u64 pinv;
+};
+
+// Forward stages len and len / 2 on the blocks of 4q = 2 len values in
+// [a, a + ASize).
+void dif_pass(u64* a, std::size_t ASize, std::size_t ALen, const Stages& S) {
+  const u64 p2 = 2 * S.p;
+  const std::size_t q = ALen / 2;
+  const u64* w1 = S.rt + ALen;  // stage len: w^j and w^(j + q)
+  const u64* w2 = S.rt + q;     // stage q: w^j
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    u64* x = a + i;
+    for (std::size_t j = 0; j < q; ++j) {
+      const u64 x0 = x[j];
+      const u64 x1 = x[j + q];
+      const u64 x2 = x[j + 2 * q];
+      const u64 x3 = x[j + 3 * q];
+      const u64 y0 = reduce2(x0 + x2, p2);
+      const u64 y2 = mont_lazy(x0 + p2 - x2, w1[j], S.p, S.pinv);
+      const u64 y1 = reduce2(x1 + x3, p2);
+      const u64 y3 = mont_lazy(x1 + p2 - x3, w1[j + q], S.p, S.pinv);
+      x[j] = reduce2(y0 + y1, p2);
+      x[j + q] = mont_lazy(y0 + p2 - y1, w2[j], S.p, S.pinv);
+      x[j + 2 * q] = reduce2(y2 + y3, p2);
+      x[j + 3 * q] = mont_lazy(y2 + p2 - y3, w2[j], S.p, S.pinv);
+    }
+  }
+}
+
+// Every forward stage inside one block of ASize values (stages ASize / 2
+// down to 1).
+void dif_block(u64* a, std::size_t ASize, const Stages& S) {
+  if (ASize > kCacheBlock) {
+    dif_pass(a, ASize, ASize / 2, S);
+    for (std::size_t k = 0; k < 4; ++k) dif_block(a + k * (ASize / 4), ASize / 4, S);
+    return;
+  }
+  std::size_t len = ASize / 2;
+  for (; len >= 2; len >>= 2) dif_pass(a, ASize, len, S);
+  if (len == 1) {
+    const u64 p2 = 2 * S.p;
+    for (std::size_t i = 0; i < ASize; i += 2) {
+      const u64 u = a[i];
+      const u64 v = a[i + 1];
+      a[i] = reduce2(u + v, p2);
+      a[i + 1] = reduce2(u + p2 - v, p2);  // w^0 = 1
+    }
+  }
+}
+
+// Inverse stages q and 2q on the blocks of 4q values, with
+// w^-j = -w^(2 len - j) for the stage of half-length len.
+void dit_pass(u64* a, std::size_t ASize, std::size_t AQ, const Stages& S) {
+  const u64 p2 = 2 * S.p;
+  const std::size_t q = AQ;
+  const u64* rt = S.rt;
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    u64* x = a + i;
+    {  // j = 0: the roots of the first stage are 1
+      const u64 u0 = reduce2(x[0], p2);
+      const u64 v0 = reduce2(x[q], p2);
+      const u64 u1 = reduce2(x[2 * q], p2);
+      const u64 v1 = reduce2(x[3 * q], p2);
+      const u64 y0 = reduce2(u0 + v0, p2);
+      const u64 y1 = u0 + p2 - v0;
+      const u64 y2 = reduce2(u1 + v1, p2);
+      const u64 y3 = u1 + p2 - v1;
+      const u64 t = mont_lazy(y3, rt[3 * q], S.p, S.pinv);  // w^-q = -w^(3q)
+      const u64 r1 = reduce2(y1, p2);
+      x[0] = y0 + y2;
+      x[2 * q] = y0 + p2 - y2;
+      x[q] = r1 + p2 - t;
+      x[3 * q] = r1 + t;
+    }
+    for (std::size_t j = 1; j < q; ++j) {
+      const u64 u0 = reduce2(x[j], p2);
+      const u64 t0 = mont_lazy(x[j + q], rt[2 * q - j], S.p, S.pinv);
+      const u64 u1 = reduce2(x[j + 2 * q], p2);
+      const u64 t1 = mont_lazy(x[j + 3 * q], rt[2 * q - j], S.p, S.pinv);
+      const u64 y0 = reduce2(u0 + p2 - t0, p2);
+      const u64 y1 = u0 + t0;
+      const u64 y2 = u1 + p2 - t1;
+      const u64 y3 = u1 + t1;
+      const u64 s0 = mont_lazy(y2, rt[4 * q - j], S.p, S.pinv);
+      const u64 s1 = mont_lazy(y3, rt[3 * q - j], S.p, S.pinv);
+      const u64 r1 = reduce2(y1, p2);
+      x[j] = y0 + p2 - s0;
+      x[j + 2 * q] = y0 + s0;
+      x[j + q] = r1 + p2 - s1;
+      x[j + 3 * q] = r1 + s1;
+    }
+  }
+}
+
+// Every inverse stage inside one block of ASize values (1 up to ASize / 2);
+// values in [0, 4p) between stages.
+void dit_block(u64* a, std::size_t ASize, const Stages& S) {
+  if (ASize > kCacheBlock) {
+    for (std::size_t k = 0; k < 4; ++k) dit_block(a + k * (ASize / 4), ASize / 4, S);
+    dit_pass(a, ASize, ASize / 4, S);
+    return;
+  }
+  std::size_t len = 1;
+  for (; 4 * len <= ASize; len <<= 2) dit_pass(a, ASize, len, S);
+  if (len < ASize) {  // one stage left: len = ASize / 2
+    const u64 p2 = 2 * S.p;
+    u64* x = a;
+    u64* y = a + len;
+    const u64 u0 = reduce2(x[0], p2);
+    const u64 v0 = reduce2(y[0], p2);
+    x[0] = u0 + v0;
+    y[0] = u0 + p2 - v0;
+    for (std::size_t j = 1; j < len; ++j) {
+      const u64 u = reduce2(x[j], p2);
+      const u64 t = mont_lazy(y[j], S.rt[2 * len - j], S.p, S.pinv);
+      x[j] = u + p2 - t;
+      y[j] = u + t;
+    }
+  }
+}
+
+// A primitive (3 AM)-th root of unity W in Montgomery form (AM a power of
+// two up to 2^40).
+u64 root_3m(std::size_t AM, const Prime& P) noexcept {
+  return mont_pow(to_mont(P.g, P), (P.p - 1) / (3 * static_cast<u64>(AM)), P);
+}
+
+// The first stage of a transform of length 3 AM with W = root_3m: block r
+// of AM values becomes W^(j r) sum_m x[j + m AM] w^(m r), w = W^AM a cube
+// root of unity, so the blocks' own transforms (root W^3) give the values at
+// W^(3 k + r). With w^2 = -1 - w one product by w serves both odd outputs.
+// Values in [0, p) in, [0, 2p) out (lazy products, as in the radix-2
+// stages); the twiddles W^j, W^2j follow by one product each and stay in
+// (0, 2p).
+void radix3_forward(u64* a, std::size_t AM, const Prime& P) noexcept {
+  const u64 w = root_3m(AM, P);
+  const u64 w2 = mont_mul(w, w, P);
+  const u64 cube = mont_pow(w, AM, P);
+  const u64 p = P.p;
+  const u64 p2 = 2 * p;
+  u64 t1 = P.one;
+  u64 t2 = P.one;
+  u64* x = a;
+  u64* y = a + AM;
+  u64* z = a + 2 * AM;
+  for (std::size_t j = 0; j < AM; ++j) {
+    const u64 x0 = x[j];
+    const u64 x1 = y[j];
+    const u64 x2 = z[j];
+    const u64 u = mont_lazy(x1 + p - x2, cube, p, P.pinv);                 // (0, 2p)
+    x[j] = reduce2(x0 + x1 + x2, p2);                                      // below 3p in
+    y[j] = mont_lazy(reduce2(x0 + p - x2 + u, p2), t1, p, P.pinv);         // below 4p in
+    z[j] = mont_lazy(reduce2(x0 + 3 * p - x1 - u, p2), t2, p, P.pinv);     // in (0, 4p)
+    t1 = mont_lazy(t1, w, p, P.pinv);
+    t2 = mont_lazy(t2, w2, p, P.pinv);
+  }
+}
+
+// The last stage of the inverse: with Y_r the blocks' (unscaled) inverse
+// transforms, x[j + m AM] = (3 AM)^-1 sum_r w^(-m r) W^(-j r) Y_r[j]. The
+// scale (which also undoes the R^-1 of the pointwise Montgomery products)
+// rides on the twiddles. Values in [0, 4p) in, fully reduced out.
+void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
+  const u64 w = root_3m(AM, P);
+  const u64 w_inv = mont_pow(w, 3 * static_cast<u64>(AM) - 1, P);
+  const u64 w_inv2 = mont_mul(w_inv, w_inv, P);
+  const u64 cube_inv = mont_pow(w_inv, AM, P);
+  u64 log_m = 0;
+  while ((std::size_t{1} << log_m) < AM) ++log_m;
+  const u64 inv_3 = mont_pow(to_mont(3, P), P.p - 2, P);
+  const u64 inv_n = mont_mul(mont_pow(to_mont((P.p + 1) / 2, P), log_m, P), inv_3, P);  // n^-1 R
+  const u64 scale = mont_mul(inv_n, P.r2, P);                                             // n^-1 R^2
+  u64 t1 = scale;
+  u64 t2 = scale;
+  u64* x = a;
+  u64* y = a + AM;
+  u64* z = a + 2 * AM;
+  for (std::size_t j = 0; j < AM; ++j) {
+    const u64 z0 = mont_mul(x[j], scale, P);
+    const u64 z1 = mont_mul(y[j], t1, P);
+    const u64 z2 = mont_mul(z[j], t2, P);
+    const u64 u = mont_mul(sub_mod(z1, z2, P), cube_inv, P);
+    x[j] = add_mod(add_mod(z0, z1, P), z2, P);
+    y[j] = add_mod(sub_mod(z0, z2, P), u, P);
+    z[j] = sub_mod(sub_mod(z0, z1, P), u, P);
+    t1 = mont_mul(t1, w_inv, P);
+    t2 = mont_mul(t2, w_inv2, P);
+  }
+}
+
+}  // namespace
+
+// Decimation in frequency: natural order in, bit-reversed order out.
+void Transforms::forward(const Coeffs& A, std::size_t ASize, int APrime, std::vector<u64>& AOut) const {
+  const Prime& pr = kPrimes[APrime];
+  const Stages stages{FRoots[APrime].data(), pr.p, pr.pinv};
+  AOut.assign(ASize, 0);
+  if (A.size() <= ASize) {
+    std::copy(A.begin(), A.end(), AOut.begin());
+  } else {  // a cyclic transform: coefficients i and i + ASize fall together
+    for (std::size_t i = 0; i < A.size(); ++i) AOut[i % ASize] = add_mod(AOut[i % ASize], A[i], pr);
+  }
+  u64* a = AOut.data();
+  if (!is_power_of_two(ASize)) {  // 3 M: one radix-3 stage, then three blocks of M
+    const std::size_t m = ASize / 3;
+    radix3_forward(a, m, pr);
+    for (std::size_t k = 0; k < 3; ++k) dif_block(a + k * m, m, stages);
+    return;
+  }
+  const std::size_t half = ASize / 2;
+  if (half >= 1 && A.size() <= half) {
+    // The upper half is zero: the first stage only multiplies.
+    for (std::size_t j = 1; j < A.size(); ++j) {
+      a[j + half] = mont_lazy(a[j], stages.rt[half + j], pr.p, pr.pinv);
+    }
+    if (!A.empty()) a[half] = a[0];
+    dif_block(a, half, stages);
+    dif_block(a + half, half, stages);
+  } else {
+    dif_block(a, ASize, stages);
+  }
+}
+
+// Decimation in time from bit-reversed order, then the scale n^-1 (times
+// R, which undoes the R^-1 of the pointwise Montgomery products), reducing
+// fully.
+void Transforms::inverse(std::vector<u64>& A, int APrime) const {
+  const Prime& pr = kPrimes[APrime];
+  const std::size_t n = A.size();
+  u64* a = A.data();
+  if (!is_power_of_two(n)) {
+    const std::size_t m = n / 3;
+    for (std::size_t k = 0; k < 3; ++k) dit_block(a + k * m, m, Stages{FRoots[APrime].data(), pr.p, pr.pinv});
+    radix3_inverse(a, m, pr);
+    return;
+  }
+  dit_block(a, n, Stages{FRoots[APrime].data(), pr.p, pr.pinv});
+  u64 log_n = 0;
+  while ((std::size_t{1} << log_n) < n) ++log_n;
+  const u64 inv_n = mont_pow(to_mont((pr.p + 1) / 2, pr), log_n, pr);  // n^-1 R
+  const u64 scale = mont_mul(inv_n, pr.r2, pr);                          // n^-1 R^2
+  for (std::size_t i = 0; i < n; ++i) a[i] = mont_mul(a[i], scale, pr);
+}
+
+}  // namespace qorvan::bignum_internal

@@ -1,0 +1,120 @@
+// Limb arithmetic: the 128-bit product under the transforms, schoolbook
+// (the base case) against the naive product, conversions and the
+// in-place steps of Karatsuba.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "Naive.hpp"
+#include "bignum/Limbs.hpp"
+#include "rtl/internal/WideMul.hpp"
+
+namespace {
+
+using namespace bignum_test;
+namespace bn = qorvan::bignum_internal;
+
+TEST(MulWide, MatchesThePortableForm) {
+  std::mt19937_64 gen(7);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> cases = {
+      {0, 0}, {1, 1}, {~0ull, ~0ull}, {~0ull, 1}, {0xffffffffull, 0xffffffffull},
+      {0x100000000ull, 0x100000000ull}, {0x8000000000000000ull, 2}};
+  for (int i = 0; i < 1000; ++i) cases.emplace_back(gen(), gen());
+  for (const auto& [a, b] : cases) {
+    const auto fast = qorvan::rtl_internal::mul_64x64(a, b);
+    const auto portable = qorvan::rtl_internal::mul_64x64_portable(a, b);
+    ASSERT_EQ(fast.Hi, portable.Hi) << a << " * " << b;
+    ASSERT_EQ(fast.Lo, portable.Lo) << a << " * " << b;
+    ASSERT_EQ(fast.Lo, a * b);
+  }
+  EXPECT_EQ(qorvan::rtl_internal::mul_64x64_portable(~0ull, ~0ull).Hi, ~0ull - 1);
+}
+
+// Schoolbook (rows in pairs, carried every 16 rows), the base case of
+// every other path, against the naive product.
+TEST(Limbs, SchoolbookMatchesLongMultiplication) {
+  struct Lengths {
+    std::size_t A, B;
+    const char* Why;
+  };
+  const Lengths lengths[] = {
+      {1, 1, "one limb each"},       {3, 5, "a pair of rows and a single one"},
+      {2, 9, "one pair of rows"},    {16, 16, "a whole carry group of pairs"},
+      {24, 24, "the columns exactly fill the stack buffer"},
+      {24, 25, "one column past it"}, {17, 40, "more than 16 rows: a carry pass between"},
+      {33, 90, "three carry passes"},
+  };
+  std::mt19937_64 gen(17);
+  for (const Lengths& len : lengths) {
+    for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
+      SCOPED_TRACE(testing::Message() << len.Why << ", fill " << static_cast<int>(fill));
+      const Limbs a = make_limbs(gen, len.A, fill);
+      const Limbs b = make_limbs(gen, len.B, fill);
+      EXPECT_EQ(bn::mul_schoolbook(a, b), naive_product(a, b));
+    }
+  }
+  EXPECT_TRUE(bn::mul_schoolbook(Limbs{}, Limbs{5}).empty());
+}
+
+// A broken invariant (a negative difference) stops a debug build; an
+// optimised one gives some number without reading outside the operands.
+TEST(Limbs, SubtractionBelowZeroIsAnInvariant) {
+  EXPECT_DEBUG_DEATH((void)bn::sub(Limbs{5}, Limbs{6}), "negative difference");
+  Limbs r{5};
+  EXPECT_DEBUG_DEATH(bn::sub_in_place(r, Limbs{6, 1}), "negative difference");
+  EXPECT_EQ(bn::sub(Limbs{0, 1}, Limbs{1}), (Limbs{kLimbBase - 1}));
+  EXPECT_TRUE(bn::sub(Limbs{3, 4}, Limbs{3, 4}).empty());
+}
+
+TEST(Limbs, SumsDifferencesAndSmallFactors) {
+  std::mt19937_64 gen(19);
+  for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
+    for (const std::size_t n : {1u, 2u, 7u, 40u}) {
+      SCOPED_TRACE(testing::Message() << n << " limbs, fill " << static_cast<int>(fill));
+      const Limbs a = make_limbs(gen, n, fill);
+      const Limbs b = make_limbs(gen, n / 2 + 1, fill);
+      const Limbs sum = bn::add(a, b);
+      EXPECT_EQ(sum, naive_sum(a, b));
+      EXPECT_EQ(bn::add(b, a), sum);
+      EXPECT_EQ(bn::sub(sum, b), a);
+      EXPECT_EQ(bn::compare(sum, a), 1);
+      EXPECT_EQ(bn::compare(a, sum), -1);
+      EXPECT_EQ(bn::compare(a, a), 0);
+      Limbs z = sum;
+      bn::sub_in_place(z, a);
+      EXPECT_EQ(z, b);
+      for (const std::uint32_t factor : {0u, 1u, 5u, 10005u, 4270934400u}) {
+        const Limbs want = naive_product(a, bn::from_u64(factor));
+        EXPECT_EQ(bn::mul_small(a, factor), want) << factor;
+        Limbs scaled = a;
+        bn::scale(scaled, factor);
+        EXPECT_EQ(scaled, want) << factor;
+      }
+      // add_shifted into a zeroed room, as Karatsuba assembles its parts.
+      Limbs room(a.size() + 3 + b.size() + 1, 0);
+      bn::add_shifted(room, a, 0);
+      bn::add_shifted(room, b, 3);
+      bn::trim(room);
+      EXPECT_EQ(room, naive_sum(a, bn::shifted(b, 3)));
+      EXPECT_EQ(bn::add(bn::low_part(a, 3), bn::shifted(bn::high_part(a, 3), 3)), a);
+    }
+  }
+}
+
+TEST(Limbs, FromIntegers) {
+  EXPECT_TRUE(bn::from_u64(0).empty());
+  EXPECT_EQ(bn::from_u64(999999999), (Limbs{999999999}));
+  EXPECT_EQ(bn::from_u64(1000000000), (Limbs{0, 1}));
+  EXPECT_EQ(bn::from_u64(~0ull), (Limbs{709551615, 446744073, 18}));  // 18446744073709551615
+  EXPECT_TRUE(bn::from_wide({0, 0}).empty());
+  EXPECT_EQ(bn::from_wide({0, 123456789012345678ull}), bn::from_u64(123456789012345678ull));
+  // 2^128 - 1 = 340282366920938463463374607431768211455
+  EXPECT_EQ(bn::from_wide({~0ull, ~0ull}), (Limbs{768211455, 374607431, 938463463, 282366920, 340}));
+  // 2^64 = 18446744073709551616
+  EXPECT_EQ(bn::from_wide({1, 0}), (Limbs{709551616, 446744073, 18}));
+}
+
+}  // namespace
