@@ -22,7 +22,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev \
   libgmp-dev libfmt-dev gnuplot-nox python3
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "${QORVAN_JOBS:-$(nproc)}"
+. scripts/jobs.sh
+cmake --build --preset bench -j "$jobs"
 
 cpu=${QORVAN_BENCH_CPU:-2}
 reps=${QORVAN_BENCH_REPS:-3}

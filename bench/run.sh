@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev \
   libgmp-dev libfmt-dev
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc)"
+. scripts/jobs.sh
+cmake --build --preset bench -j "$jobs"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 failed=()

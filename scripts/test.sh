@@ -34,7 +34,7 @@ suite_packages() {
     windows) echo g++-mingw-w64-x86-64-posix wine64 googletest ;;
     arm64) echo g++-aarch64-linux-gnu qemu-user googletest ;;
     msvc) echo clang-tools-14 lld llvm libc++-14-dev libwine-dev ninja-build python3 binutils ;;
-    bench) echo libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev libgmp-dev ;;
+    bench) echo libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev libgmp-dev libfmt-dev ;;
     release) echo dpkg-dev file binutils abigail-tools ;;
     fuzz) echo clang libclang-rt-14-dev ;;
   esac
