@@ -6,7 +6,7 @@
 # "" skips them): Clang with libc++, the Windows DLL run under Wine, the
 # ARM64 cross build run under qemu-aarch64, and the MSVC-mode check (compiled
 # only: scripts/msvc-check.sh). Then the benchmark build, the release checks
-# (Debian packages, ABI) and every fuzz target for QORVAN_FUZZ_SECONDS
+# (Debian packages, ABI, API reference) and every fuzz target for QORVAN_FUZZ_SECONDS
 # seconds each (default 10; 0 skips it). Builds use QORVAN_JOBS jobs
 # (default: nproc). Ends with "all: N passed, N failed", every check counted.
 #
@@ -35,7 +35,7 @@ suite_packages() {
     arm64) echo g++-aarch64-linux-gnu qemu-user googletest ;;
     msvc) echo clang-tools-14 lld llvm libc++-14-dev libwine-dev ninja-build python3 binutils ;;
     bench) echo libboost-dev libboost-graph-dev libdouble-conversion-dev libmpfr-dev libgmp-dev libfmt-dev ;;
-    release) echo dpkg-dev file binutils abigail-tools ;;
+    release) echo dpkg-dev file binutils abigail-tools doxygen ;;
     fuzz) echo clang libclang-rt-14-dev ;;
   esac
 }
@@ -154,9 +154,10 @@ else
 fi
 
 # Release checks on the default build: the Debian packages (built, their
-# control fields checked, a downstream project built against them unpacked)
-# and the binary interface against the committed baseline in abi/.
-for stage in package-check abi-check; do
+# control fields checked, a downstream project built against them unpacked),
+# the binary interface against the committed baseline in abi/, and the API
+# reference (any doxygen warning fails it).
+for stage in package-check abi-check docs; do
   echo "=== ${stage%-check} ==="
   run_check "scripts/$stage.sh"
 done
