@@ -297,7 +297,7 @@ struct SBTreeOps {
     return S->Size > kLargeSelect ? get_ith_branching(S, AIndex) : get_ith_masked(S, AIndex);
   }
 
-  static constexpr std::int32_t kLargeSelect = std::int32_t{1} << 17;
+  static constexpr std::int32_t kLargeSelect = std::int32_t{1} << 15;
 
   static Node* get_ith_masked(Node* S, std::int32_t AIndex) noexcept {
     for (;;) {

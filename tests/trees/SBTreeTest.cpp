@@ -329,8 +329,9 @@ const TSBTree* plain_ith(const TSBTree* S, std::int32_t AIndex) {
 // Selection walks small trees and large ones differently; both give the
 // plain walk's node, on true Sizes and on Sizes a host has set wrong.
 TEST(SBTree, SelectionMatchesThePlainWalkAtEverySize) {
-  // A random tree of more than 2^17 nodes: every position from the root,
-  // and from a subtree small enough for the other walk.
+  // A random tree of more than 2^17 nodes (the walk for large trees):
+  // every position from the root, and from a subtree of under 2^15 (the
+  // walk for small ones).
   constexpr int kCount = (1 << 17) + 4'000;
   std::mt19937_64 rng(7);
   TSBTreeIntKey* root = nullptr;
@@ -345,7 +346,7 @@ TEST(SBTree, SelectionMatchesThePlainWalkAtEverySize) {
   EXPECT_EQ(root->GetIthTree(kCount), nullptr);
   EXPECT_EQ(root->GetIthTree(-5), order.front());
   const TSBTree* sub = root->LeftChild()->LeftChild()->LeftChild()->LeftChild();
-  ASSERT_LT(sub->Size, 1 << 17);
+  ASSERT_LT(sub->Size, 1 << 15);
   for (std::int32_t i = -2; i <= sub->Size; ++i) ASSERT_EQ(sub->GetIthTree(i), plain_ith(sub, i));
   root->DestroyAll(false);
 
