@@ -3,8 +3,15 @@
 // a node (as many queries as keys). Both keep keys in
 // descending order; the keys are distinct, so both trees hold the same
 // sequence, and the query results are compared before timing.
+//
+// Each iteration takes the next slice of a long stream of keys and queries
+// (at least kStream of each, the same stream for both sides), never the
+// same slice again until the stream wraps: replaying one short sequence
+// lets the branch predictor learn every side a walk takes, which flatters
+// branchy code at the small sizes and is no picture of a host's use.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
@@ -25,8 +32,11 @@ using PbTree = __gnu_pbds::tree<std::int64_t, __gnu_pbds::null_type, std::greate
                                 __gnu_pbds::rb_tree_tag,
                                 __gnu_pbds::tree_order_statistics_node_update>;
 
+constexpr std::size_t kStream = std::size_t{1} << 20;
+
 struct Data {
-  std::vector<std::int64_t> keys;     // distinct, random order
+  std::size_t count;
+  std::vector<std::int64_t> keys;     // distinct, random order; the tree holds the first count
   std::vector<std::int32_t> indexes;  // random positions
   std::vector<std::uint32_t> picks;   // random insertion numbers
   TSBTreeIntKey* root = nullptr;
@@ -34,23 +44,25 @@ struct Data {
   PbTree pb;
   bool agree = true;
 
-  explicit Data(std::size_t count) {
+  explicit Data(std::size_t ACount) : count(ACount) {
+    const std::size_t slices = (std::max(count, kStream) + count - 1) / count;
     std::mt19937_64 rng(1);
     std::unordered_set<std::int64_t> seen;
-    while (keys.size() < count) {
+    while (keys.size() < slices * count) {
       const auto k = static_cast<std::int64_t>(rng());
       if (seen.insert(k).second) keys.push_back(k);
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < slices * count; ++i) {
       indexes.push_back(static_cast<std::int32_t>(rng() % count));
       picks.push_back(static_cast<std::uint32_t>(rng() % count));
     }
-    for (std::int64_t k : keys) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t k = keys[i];
       nodes.push_back(new TSBTreeIntKey(k, nullptr));
       root = nodes.back()->Insert(root);
       pb.insert(k);
     }
-    for (std::size_t i = 0; i < count; i += 97) {
+    for (std::size_t i = 0; i < indexes.size(); i += 97) {
       const std::int32_t at = indexes[i];
       const std::uint32_t pick = picks[i];
       agree = agree &&
@@ -72,6 +84,23 @@ Data& data(const benchmark::State& state) {
   return *d;
 }
 
+// The slices of a stream, one per iteration, in turn.
+class Slices {
+ public:
+  explicit Slices(const Data& AData) : FCount(AData.count), FTotal(AData.indexes.size()) {}
+  /// The start of the next slice.
+  std::size_t next() noexcept {
+    const std::size_t at = FAt;
+    FAt = FAt + FCount >= FTotal ? 0 : FAt + FCount;
+    return at;
+  }
+
+ private:
+  std::size_t FCount;
+  std::size_t FTotal;
+  std::size_t FAt = 0;
+};
+
 // Workloads SBTree_<operation>/<impl>/<items>.
 void sizes(benchmark::internal::Benchmark* ABench) {
   for (const std::int64_t n : {1000, 10000, 100000, 1000000}) ABench->Arg(n);
@@ -79,76 +108,90 @@ void sizes(benchmark::internal::Benchmark* ABench) {
 }
 
 void BM_SBTreeIntKey_Insert(benchmark::State& state) {
-  const std::vector<std::int64_t>& keys = data(state).keys;
+  const Data& d = data(state);
+  Slices slices(d);
   for (auto _ : state) {
+    const std::int64_t* const keys = d.keys.data() + slices.next();
     TSBTreeIntKey* root = nullptr;
-    for (std::int64_t k : keys) root = (new TSBTreeIntKey(k, nullptr))->Insert(root);
+    for (std::size_t i = 0; i < d.count; ++i) root = (new TSBTreeIntKey(keys[i], nullptr))->Insert(root);
     benchmark::DoNotOptimize(root);
     state.PauseTiming();
     root->DestroyAll(false);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_SBTreeIntKey_Insert)->Name("SBTree_Insert/qorvan")->Apply(sizes);
 
 void BM_PbDs_Insert(benchmark::State& state) {
-  const std::vector<std::int64_t>& keys = data(state).keys;
+  const Data& d = data(state);
+  Slices slices(d);
   for (auto _ : state) {
+    const std::int64_t* const keys = d.keys.data() + slices.next();
     auto* tree = new PbTree;
-    for (std::int64_t k : keys) tree->insert(k);
+    for (std::size_t i = 0; i < d.count; ++i) tree->insert(keys[i]);
     benchmark::DoNotOptimize(tree);
     state.PauseTiming();
     delete tree;
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_PbDs_Insert)->Name("SBTree_Insert/pb_ds")->Apply(sizes);
 
 void BM_SBTreeIntKey_GetIthTree(benchmark::State& state) {
   Data& d = data(state);
   if (!d.agree) state.SkipWithError("results differ from pb_ds");
+  Slices slices(d);
   for (auto _ : state) {
+    const std::int32_t* const indexes = d.indexes.data() + slices.next();
     std::int64_t sum = 0;
-    for (std::int32_t at : d.indexes) sum += qorvan::rtl::As<TSBTreeIntKey>(d.root->GetIthTree(at))->Key();
+    for (std::size_t i = 0; i < d.count; ++i)
+      sum += qorvan::rtl::As<TSBTreeIntKey>(d.root->GetIthTree(indexes[i]))->Key();
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.indexes.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_SBTreeIntKey_GetIthTree)->Name("SBTree_SelectByIndex/qorvan")->Apply(sizes);
 
 void BM_PbDs_FindByOrder(benchmark::State& state) {
   Data& d = data(state);
+  Slices slices(d);
   for (auto _ : state) {
+    const std::int32_t* const indexes = d.indexes.data() + slices.next();
     std::int64_t sum = 0;
-    for (std::int32_t at : d.indexes) sum += *d.pb.find_by_order(static_cast<std::size_t>(at));
+    for (std::size_t i = 0; i < d.count; ++i)
+      sum += *d.pb.find_by_order(static_cast<std::size_t>(indexes[i]));
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.indexes.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_PbDs_FindByOrder)->Name("SBTree_SelectByIndex/pb_ds")->Apply(sizes);
 
 void BM_SBTreeIntKey_GetIndex(benchmark::State& state) {
   Data& d = data(state);
   if (!d.agree) state.SkipWithError("results differ from pb_ds");
+  Slices slices(d);
   for (auto _ : state) {
+    const std::uint32_t* const picks = d.picks.data() + slices.next();
     std::int64_t sum = 0;
-    for (std::uint32_t pick : d.picks) sum += d.nodes[pick]->GetIndex();
+    for (std::size_t i = 0; i < d.count; ++i) sum += d.nodes[picks[i]]->GetIndex();
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.picks.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_SBTreeIntKey_GetIndex)->Name("SBTree_RankOfNode/qorvan")->Apply(sizes);
 
 void BM_PbDs_OrderOfKey(benchmark::State& state) {
   Data& d = data(state);
+  Slices slices(d);
   for (auto _ : state) {
+    const std::uint32_t* const picks = d.picks.data() + slices.next();
     std::size_t sum = 0;
-    for (std::uint32_t pick : d.picks) sum += d.pb.order_of_key(d.keys[pick]);
+    for (std::size_t i = 0; i < d.count; ++i) sum += d.pb.order_of_key(d.keys[picks[i]]);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.picks.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_PbDs_OrderOfKey)->Name("SBTree_RankOfNode/pb_ds")->Apply(sizes);
 

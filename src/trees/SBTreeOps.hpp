@@ -290,11 +290,43 @@ struct SBTreeOps {
   }
 
   static Node* get_ith(Node* S, std::int32_t AIndex) noexcept {
+    // In a tree of up to kLargeSelect nodes (mostly in the near caches),
+    // the coin-toss side of each step costs more as a mispredicted branch
+    // than as a select; in a larger one the nodes come from memory, and a
+    // predicted branch starts the next load early half the time.
+    return S->Size > kLargeSelect ? get_ith_branching(S, AIndex) : get_ith_masked(S, AIndex);
+  }
+
+  static constexpr std::int32_t kLargeSelect = std::int32_t{1} << 15;
+
+  static Node* get_ith_masked(Node* S, std::int32_t AIndex) noexcept {
+    for (;;) {
+      if (AIndex >= S->Size) return nullptr;
+      // The next node and position are chosen by masking; the right child
+      // loads meanwhile (S itself stands in for a missing one: a prefetch
+      // of null can cost a page walk).
+      Node* const l = S->FLeft;
+      Node* const r = S->FRight;
+      rtl_internal::prefetch(pick(r != nullptr, r, S));
+      const std::int32_t ls = size(l);
+      if (AIndex == ls) return S;
+      const bool go_left = AIndex < ls;
+      Node* const next = pick(go_left, l, r);
+      if (next == nullptr) return S;
+      const auto keep = std::uint32_t{0} - static_cast<std::uint32_t>(go_left);
+      const auto at = static_cast<std::uint32_t>(AIndex);
+      const std::uint32_t right_at = at - static_cast<std::uint32_t>(ls) - 1u;  // wraps
+      AIndex = static_cast<std::int32_t>((at & keep) | (right_at & ~keep));
+      S = next;
+    }
+  }
+
+  /// The same walk as get_ith_masked, step for step, with branches.
+  static Node* get_ith_branching(Node* S, std::int32_t AIndex) noexcept {
     for (;;) {
       if (AIndex >= S->Size) return nullptr;
       // The left child's Size decides the way; the right child loads
-      // meanwhile, so either next node is on its way (S itself stands in
-      // for a missing one: a prefetch of null can cost a page walk).
+      // meanwhile, so either next node is on its way.
       Node* const r = S->FRight;
       rtl_internal::prefetch(pick(r != nullptr, r, S));
       const std::int32_t ls = size(S->FLeft);

@@ -118,11 +118,26 @@ TEST(TObjectList, OwnsItsItems) {
 struct Base : rtl::TObject {};
 struct Derived : Base {};
 struct Other : rtl::TObject {};
+struct Shared : virtual rtl::TObject {};
 
 TEST(Rtl, CheckedConversionAndClassName) {
   Derived d;
   Base* b = &d;
   EXPECT_EQ(rtl::As<Derived>(b), &d);
+  // The exact class and a class derived from the target, pointer and
+  // reference forms, const included: the target's own class takes the
+  // type_info shortcut, a derived one the hierarchy walk.
+  Base base;
+  rtl::TObject* pb = &base;
+  EXPECT_EQ(rtl::As<Base>(pb), &base);
+  EXPECT_EQ(rtl::As<Base>(static_cast<rtl::TObject*>(&d)), static_cast<Base*>(&d));
+  EXPECT_EQ(&rtl::As<const Derived>(*static_cast<const rtl::TObject*>(&d)), &d);
+  EXPECT_THROW((void)rtl::As<Derived>(pb), rtl::EInvalidCast);
+  // A virtual base cannot be cast down statically: only the walk applies.
+  Shared shared;
+  rtl::TObject* ps = &shared;
+  EXPECT_EQ(rtl::As<Shared>(ps), &shared);
+  EXPECT_THROW((void)rtl::As<Shared>(pb), rtl::EInvalidCast);
   EXPECT_EQ(rtl::As<Derived>(static_cast<Base*>(nullptr)), nullptr);
   Other o;
   rtl::TObject* po = &o;

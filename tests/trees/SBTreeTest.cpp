@@ -307,6 +307,75 @@ struct Tracked : rtl::TObject {
   std::vector<int>* Log;
 };
 
+// The selection walk as plainly written: the left child's Size decides the
+// way; a missing child on that side ends the walk at the node.
+const TSBTree* plain_ith(const TSBTree* S, std::int32_t AIndex) {
+  for (;;) {
+    if (AIndex >= S->Size) return nullptr;
+    const std::int32_t ls = S->LeftChild() == nullptr ? 0 : S->LeftChild()->Size;
+    if (AIndex == ls) return S;
+    if (AIndex < ls) {
+      if (S->LeftChild() == nullptr) return S;
+      S = S->LeftChild();
+    } else {
+      if (S->RightChild() == nullptr) return S;
+      AIndex = static_cast<std::int32_t>(static_cast<std::uint32_t>(AIndex) -
+                                         static_cast<std::uint32_t>(ls) - 1u);
+      S = S->RightChild();
+    }
+  }
+}
+
+// Selection walks small trees and large ones differently; both give the
+// plain walk's node, on true Sizes and on Sizes a host has set wrong.
+TEST(SBTree, SelectionMatchesThePlainWalkAtEverySize) {
+  // A random tree of more than 2^17 nodes (the walk for large trees):
+  // every position from the root, and from a subtree of under 2^15 (the
+  // walk for small ones).
+  constexpr int kCount = (1 << 17) + 4'000;
+  std::mt19937_64 rng(7);
+  TSBTreeIntKey* root = nullptr;
+  for (int i = 0; i < kCount; ++i) {
+    root = (new TSBTreeIntKey(static_cast<std::int64_t>(rng() >> 1), nullptr))->Insert(root);
+  }
+  ASSERT_EQ(root->Size, kCount);
+  std::vector<const TSBTree*> order;
+  for (const TSBTree* n = root->FirstTree(); n != nullptr; n = n->NextTree()) order.push_back(n);
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(root->GetIthTree(i), order[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(root->GetIthTree(kCount), nullptr);
+  EXPECT_EQ(root->GetIthTree(-5), order.front());
+  const TSBTree* sub = root->LeftChild()->LeftChild()->LeftChild()->LeftChild();
+  ASSERT_LT(sub->Size, 1 << 15);
+  for (std::int32_t i = -2; i <= sub->Size; ++i) ASSERT_EQ(sub->GetIthTree(i), plain_ith(sub, i));
+  root->DestroyAll(false);
+
+  // A hand-built tree with wrong Sizes (a missing child where a Size
+  // points, Sizes larger than the subtree, a negative one), its root's
+  // Size set small and then large.
+  std::vector<std::unique_ptr<TSBTree>> nodes;
+  for (int i = 0; i < 7; ++i) nodes.push_back(std::make_unique<TSBTree>());
+  nodes[0]->SetLeftChild(nodes[1].get());
+  nodes[0]->SetRightChild(nodes[2].get());
+  nodes[1]->SetRightChild(nodes[3].get());
+  nodes[2]->SetLeftChild(nodes[4].get());
+  nodes[2]->SetRightChild(nodes[5].get());
+  nodes[5]->SetLeftChild(nodes[6].get());
+  const std::int32_t sizes[] = {9, 5, -3, 40, 2, 7, 1};
+  for (int i = 0; i < 7; ++i) nodes[static_cast<std::size_t>(i)]->Size = sizes[i];
+  for (const std::int32_t root_size : {9, 1 << 20, std::numeric_limits<std::int32_t>::max()}) {
+    nodes[0]->Size = root_size;
+    for (std::int32_t i = -3; i < 60; ++i) {
+      ASSERT_EQ(nodes[0]->GetIthTree(i), plain_ith(nodes[0].get(), i)) << root_size << " " << i;
+    }
+    for (const std::int32_t i : {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
+      EXPECT_EQ(nodes[0]->GetIthTree(i), plain_ith(nodes[0].get(), i)) << root_size << " " << i;
+    }
+  }
+  // The nodes are freed one by one (unique_ptr), children first or not:
+  // a node owns nothing.
+}
+
 TEST(SBTree, DegenerateChainsDoNotGrowTheStack) {
   constexpr int kDepth = 1'000'000;
   // A left chain of plain nodes.
