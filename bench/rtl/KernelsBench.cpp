@@ -259,6 +259,12 @@ void register_all() {
   RegisterBenchmark("MaxPlusBlock/platform", max_plus_block_bench<ri::max_plus_block>)->Unit(ms);
   RegisterBenchmark("MaxPlusBlock/portable", max_plus_block_bench<ri::max_plus_block_portable>)
       ->Unit(ms);
+#if QORVAN_MAX_PLUS_BLOCK_AVX2
+  if (ri::max_plus_block_has_avx2()) {
+    RegisterBenchmark("MaxPlusBlock/avx2", max_plus_block_bench<ri::max_plus_block_avx2>)
+        ->Unit(ms);
+  }
+#endif
   const auto us = benchmark::kMicrosecond;
   RegisterBenchmark("WideMul/platform", wide_mul_bench<mul_platform>)->Unit(us);
   RegisterBenchmark("WideMul/portable", wide_mul_bench<mul_portable>)->Unit(us);

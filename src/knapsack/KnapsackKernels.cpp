@@ -40,20 +40,25 @@ std::uint64_t step_cells(std::int32_t* ARow, std::size_t AFrom, std::size_t ATo,
 }
 
 // One row step of the 0/1 table in place, from the highest word down, so
-// every read of a lower column still sees the previous row's value.
-template <std::uint64_t (*Block)(std::int32_t*, std::size_t, std::size_t, std::int32_t) noexcept>
+// every read of a lower column still sees the previous row's value: the
+// partial top word cell by cell, then the run of whole words at or above
+// the weight with one kernel call, then the word holding the weight.
+template <rtl_internal::MaxPlusBlocksFn Blocks>
 void step_row(std::int32_t* ARow, std::size_t ACols, std::size_t AW, std::int32_t AV,
               std::uint64_t* ABits) noexcept {
-  for (std::size_t k = (ACols + kWordBits - 1) / kWordBits; k-- > 0;) {
+  const std::size_t words = (ACols + kWordBits - 1) / kWordBits;
+  const std::size_t full = ACols / kWordBits;  // words of 64 columns
+  // First word whose columns are all at or above the weight.
+  const std::size_t first = std::min((AW + kWordBits - 1) / kWordBits, full);
+  for (std::size_t k = words; k-- > full;) {
     const std::size_t lo = k * kWordBits;
-    const std::size_t hi = std::min(lo + kWordBits, ACols);
-    if (hi <= AW) {
-      ABits[k] = 0;  // every column below the weight keeps its value
-    } else if (lo >= AW && hi - lo == kWordBits) {
-      ABits[k] = Block(ARow, lo, AW, AV);
-    } else {
-      ABits[k] = step_cells(ARow, std::max(lo, AW), hi, lo, AW, AV);
-    }
+    ABits[k] = ACols <= AW ? 0 : step_cells(ARow, std::max(lo, AW), ACols, lo, AW, AV);
+  }
+  if (first < full) Blocks(ARow, first, full - first, AW, AV, ABits + first);
+  for (std::size_t k = first; k-- > 0;) {
+    const std::size_t lo = k * kWordBits;
+    const std::size_t hi = lo + kWordBits;
+    ABits[k] = hi <= AW ? 0 : step_cells(ARow, std::max(lo, AW), hi, lo, AW, AV);
   }
 }
 
@@ -101,12 +106,12 @@ std::size_t knapsack_table_cells(std::int64_t ARows, std::int64_t ACols) {
 
 void knapsack01_row(std::int32_t* ARow, std::size_t ACols, std::size_t AW, std::int32_t AV,
                     std::uint64_t* ABits) noexcept {
-  step_row<rtl_internal::max_plus_block>(ARow, ACols, AW, AV, ABits);
+  step_row<rtl_internal::max_plus_blocks>(ARow, ACols, AW, AV, ABits);
 }
 
 void knapsack01_row_portable(std::int32_t* ARow, std::size_t ACols, std::size_t AW,
                              std::int32_t AV, std::uint64_t* ABits) noexcept {
-  step_row<rtl_internal::max_plus_block_portable>(ARow, ACols, AW, AV, ABits);
+  step_row<rtl_internal::max_plus_blocks_portable>(ARow, ACols, AW, AV, ABits);
 }
 
 std::size_t knapsack_bit_words(std::int64_t ARows, std::int64_t ACols) {

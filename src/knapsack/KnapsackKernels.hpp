@@ -55,7 +55,7 @@ class Knapsack01Table {
 /// One row of the 0/1 table computed in place: ARow holds row i-1 of ACols
 /// cells on entry and row i (item weight AW, value AV) on return; bit j of
 /// ABits (ceil(ACols/64) words, bit j%64 of word j/64) is set when cell j
-/// changed. Uses the platform kernel rtl_internal::max_plus_block.
+/// changed. Uses the platform kernel rtl_internal::max_plus_blocks.
 void knapsack01_row(std::int32_t* ARow, std::size_t ACols, std::size_t AW, std::int32_t AV,
                     std::uint64_t* ABits) noexcept;
 /// The same with the portable kernel only, so both can be compared.

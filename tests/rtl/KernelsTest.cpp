@@ -114,6 +114,54 @@ TEST(Kernels, MaxPlusBlockMatchesTwinAndReference) {
         EXPECT_EQ(ri::max_plus_block_portable(portable.data(), lo, w, v), want_bits);
         EXPECT_EQ(fast, want);
         EXPECT_EQ(portable, want);
+#if QORVAN_MAX_PLUS_BLOCK_AVX2
+        if (ri::max_plus_block_has_avx2()) {
+          std::vector<std::int32_t> wide = row;
+          EXPECT_EQ(ri::max_plus_block_avx2(wide.data(), lo, w, v), want_bits);
+          EXPECT_EQ(wide, want);
+        }
+#endif
+      }
+    }
+  }
+}
+
+TEST(Kernels, MaxPlusBlocksMatchTwinOnRuns) {
+  // Runs of whole blocks (the widest form the processor runs against the
+  // twin), weights inside and beyond a block, cells near the 32-bit limits.
+  std::mt19937 gen(77);
+  constexpr std::size_t kCells = ri::kMaxPlusBlockCells;
+  for (const std::size_t w : {0u, 1u, 7u, 8u, 31u, 32u, 63u, 64u, 65u, 130u}) {
+    for (const std::int32_t v : {-2147483647 - 1, -1, 0, 3, 2147483647}) {
+      for (const std::size_t count : {1u, 2u, 5u}) {
+        SCOPED_TRACE(::testing::Message() << "w " << w << ", v " << v << ", count " << count);
+        const std::size_t first = (w + kCells - 1) / kCells;
+        std::vector<std::int32_t> row((first + count) * kCells);
+        for (std::size_t j = 0; j < row.size(); ++j) {
+          const auto r = static_cast<std::uint32_t>(gen());
+          const auto small = static_cast<std::int32_t>(r % 8);
+          // A third near INT_MIN, a third near INT_MAX, a third anywhere.
+          row[j] = j % 3 == 0   ? -2147483647 - 1 + small
+                   : j % 3 == 1 ? 2147483647 - small
+                                : static_cast<std::int32_t>(r);
+        }
+        std::vector<std::int32_t> fast = row, portable = row;
+        std::vector<std::uint64_t> fast_bits(count), portable_bits(count);
+        ri::max_plus_blocks(fast.data(), first, count, w, v, fast_bits.data());
+        ri::max_plus_blocks_portable(portable.data(), first, count, w, v, portable_bits.data());
+        EXPECT_EQ(fast_bits, portable_bits);
+        EXPECT_EQ(fast, portable);
+        // The twin against the cell-by-cell step, from the top down.
+        std::vector<std::int32_t> want = row;
+        for (std::size_t j = row.size(); j-- > first * kCells;) {
+          const auto c = static_cast<std::int32_t>(static_cast<std::uint32_t>(want[j - w]) +
+                                                   static_cast<std::uint32_t>(v));
+          const bool up = c > want[j];
+          if (up) want[j] = c;
+          const std::size_t b = j / kCells - first;
+          EXPECT_EQ((portable_bits[b] >> (j % kCells)) & 1u, up ? 1u : 0u);
+        }
+        EXPECT_EQ(portable, want);
       }
     }
   }

@@ -16,8 +16,23 @@
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(QORVAN_PORTABLE_KERNELS)
 #define QORVAN_MAX_PLUS_BLOCK_SSE2 1
 #include <emmintrin.h>
+// GCC and Clang also build an AVX2 form for its own target (attribute),
+// chosen at run time with libgcc's cpu model. MSVC and clang-cl keep to
+// SSE2; MinGW's GCC only in optimised builds, since it does not keep the
+// stack 32-byte aligned on Win64 (GCC bug 54412) and an unoptimised build
+// could spill a wide register there.
+#if !defined(_MSC_VER) && (defined(__GNUC__) || defined(__clang__)) && \
+    (!defined(__MINGW32__) || defined(__clang__) || defined(__OPTIMIZE__))
+// QORVAN_MAX_PLUS_BLOCK_AVX2 stays defined: it says whether
+// max_plus_block_avx2 exists.
+#define QORVAN_MAX_PLUS_BLOCK_AVX2 1
+#include <immintrin.h>
+#else
+#define QORVAN_MAX_PLUS_BLOCK_AVX2 0
+#endif
 #else
 #define QORVAN_MAX_PLUS_BLOCK_SSE2 0
+#define QORVAN_MAX_PLUS_BLOCK_AVX2 0
 #endif
 
 namespace qorvan::rtl_internal {
@@ -118,6 +133,107 @@ inline std::uint64_t max_plus_block(std::int32_t* ARow, std::size_t ALo, std::si
 }
 
 #endif
+
+/// Whether max_plus_block_avx2 may be called here (false where it is not
+/// compiled).
+inline bool max_plus_block_has_avx2() noexcept {
+#if QORVAN_MAX_PLUS_BLOCK_AVX2
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
+
+#if QORVAN_MAX_PLUS_BLOCK_AVX2
+
+/// max_plus_block_portable with AVX2, 32 cells at a time from the top of the
+/// block down, in the same load-before-store order as the SSE2 form; call it
+/// only where max_plus_block_has_avx2() holds. The signed maximum is the new
+/// cell; the comparison masks, narrowed to bytes (the packs work within
+/// each 128-bit half, a dword permute puts the cells back in order), give
+/// 32 bits at once.
+__attribute__((target("avx2"))) inline std::uint64_t max_plus_block_avx2(
+    std::int32_t* ARow, std::size_t ALo, std::size_t AW, std::int32_t AV) noexcept {
+  const __m256i v = _mm256_set1_epi32(AV);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  std::uint64_t bits = 0;
+  for (std::size_t g = kMaxPlusBlockCells / 32; g-- > 0;) {
+    std::int32_t* const p = ARow + ALo + 32 * g;
+    const std::int32_t* const q = p - AW;
+#define QORVAN_LOAD8(APtr) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(APtr))
+    const __m256i a0 = QORVAN_LOAD8(p), a1 = QORVAN_LOAD8(p + 8);
+    const __m256i a2 = QORVAN_LOAD8(p + 16), a3 = QORVAN_LOAD8(p + 24);
+    const __m256i c0 = _mm256_add_epi32(QORVAN_LOAD8(q), v);
+    const __m256i c1 = _mm256_add_epi32(QORVAN_LOAD8(q + 8), v);
+    const __m256i c2 = _mm256_add_epi32(QORVAN_LOAD8(q + 16), v);
+    const __m256i c3 = _mm256_add_epi32(QORVAN_LOAD8(q + 24), v);
+#undef QORVAN_LOAD8
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_max_epi32(a0, c0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8), _mm256_max_epi32(a1, c1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_max_epi32(a2, c2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 24), _mm256_max_epi32(a3, c3));
+    const __m256i u0 = _mm256_cmpgt_epi32(c0, a0), u1 = _mm256_cmpgt_epi32(c1, a1);
+    const __m256i u2 = _mm256_cmpgt_epi32(c2, a2), u3 = _mm256_cmpgt_epi32(c3, a3);
+    const __m256i packed =
+        _mm256_packs_epi16(_mm256_packs_epi32(u0, u1), _mm256_packs_epi32(u2, u3));
+    const __m256i ordered = _mm256_permutevar8x32_epi32(packed, order);
+    bits = (bits << 32) | static_cast<std::uint32_t>(_mm256_movemask_epi8(ordered));
+  }
+  return bits;
+}
+
+/// max_plus_blocks_portable with the AVX2 block; call it only where
+/// max_plus_block_has_avx2() holds.
+__attribute__((target("avx2"))) inline void max_plus_blocks_avx2(
+    std::int32_t* ARow, std::size_t AFirst, std::size_t ACount, std::size_t AW, std::int32_t AV,
+    std::uint64_t* ABits) noexcept {
+  for (std::size_t i = ACount; i-- > 0;) {
+    ABits[i] = max_plus_block_avx2(ARow, (AFirst + i) * kMaxPlusBlockCells, AW, AV);
+  }
+}
+
+#endif
+
+/// The step on the ACount whole blocks AFirst..AFirst+ACount-1 (block b is
+/// cells 64b..64b+63, every one at or above AW), from the highest down, so
+/// reads below a block see the previous row; ABits[i] gets block
+/// AFirst+i's bits.
+inline void max_plus_blocks_portable(std::int32_t* ARow, std::size_t AFirst, std::size_t ACount,
+                                     std::size_t AW, std::int32_t AV,
+                                     std::uint64_t* ABits) noexcept {
+  for (std::size_t i = ACount; i-- > 0;) {
+    ABits[i] = max_plus_block_portable(ARow, (AFirst + i) * kMaxPlusBlockCells, AW, AV);
+  }
+}
+
+/// max_plus_blocks_portable with max_plus_block (SSE2 where compiled).
+inline void max_plus_blocks_baseline(std::int32_t* ARow, std::size_t AFirst, std::size_t ACount,
+                                     std::size_t AW, std::int32_t AV,
+                                     std::uint64_t* ABits) noexcept {
+  for (std::size_t i = ACount; i-- > 0;) {
+    ABits[i] = max_plus_block(ARow, (AFirst + i) * kMaxPlusBlockCells, AW, AV);
+  }
+}
+
+/// The signature every form of max_plus_blocks shares.
+using MaxPlusBlocksFn = void (*)(std::int32_t*, std::size_t, std::size_t, std::size_t,
+                                 std::int32_t, std::uint64_t*) noexcept;
+
+/// max_plus_blocks_portable with the widest block that runs here, chosen on
+/// the first call; safe from any number of threads.
+inline void max_plus_blocks(std::int32_t* ARow, std::size_t AFirst, std::size_t ACount,
+                            std::size_t AW, std::int32_t AV, std::uint64_t* ABits) noexcept {
+#if QORVAN_MAX_PLUS_BLOCK_AVX2
+  static const MaxPlusBlocksFn chosen = []() noexcept -> MaxPlusBlocksFn {
+    if (max_plus_block_has_avx2()) return &max_plus_blocks_avx2;
+    return &max_plus_blocks_baseline;
+  }();
+  chosen(ARow, AFirst, ACount, AW, AV, ABits);
+#else
+  max_plus_blocks_baseline(ARow, AFirst, ACount, AW, AV, ABits);
+#endif
+}
 
 #undef QORVAN_MAX_PLUS_BLOCK_SSE2
 
