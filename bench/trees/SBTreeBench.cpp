@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 #include <functional>
@@ -198,7 +199,7 @@ BENCHMARK(BM_PbDs_OrderOfKey)->Name("SBTree_RankOfNode/pb_ds")->Apply(sizes);
 // Outside the report (the impl names hold a '-'): what bounds the rank.
 // GetHeight from the same nodes is the climb's chain of Parent loads
 // alone, which any exact rank must follow to the root; pb_ds's find of the
-// same keys is its descent alone. The counters give the mean number of
+// same keys is its descent alone. The label gives the mean number of
 // levels of each tree on the queried paths.
 double mean_depth_qorvan(const Data& AData, const std::uint32_t* APicks) {
   double sum = 0;
@@ -222,8 +223,12 @@ double mean_depth_pb_ds(const Data& AData, const std::uint32_t* APicks) {
 void BM_SBTreeIntKey_ParentChase(benchmark::State& state) {
   Data& d = data(state);
   Slices slices(d);
-  state.counters["depth_qorvan"] = mean_depth_qorvan(d, d.picks.data());
-  state.counters["depth_pb_ds"] = mean_depth_pb_ds(d, d.picks.data());
+  // A label, not counters: the CSV reporter stops at a counter that only
+  // some rows of its table carry.
+  char label[64];
+  std::snprintf(label, sizeof label, "mean depth qorvan %.2f pb_ds %.2f",
+                mean_depth_qorvan(d, d.picks.data()), mean_depth_pb_ds(d, d.picks.data()));
+  state.SetLabel(label);
   for (auto _ : state) {
     const std::uint32_t* const picks = d.picks.data() + slices.next();
     std::int64_t sum = 0;
