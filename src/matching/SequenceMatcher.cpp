@@ -47,14 +47,17 @@ template <bool AAlsoReversed, typename E, typename Test>
 void scan_positions(const std::vector<E>& AForward, const std::vector<E>& AReversed,
                     std::size_t ABegin, std::size_t AEnd, std::size_t ACount, const Test& ATest,
                     std::vector<TSequenceMatch>& AOut) {
-  const E& first = AForward.front();
+  // Copies: the calls a test may make cannot change them, so they stay in
+  // registers across the loop.
+  const E first = AForward.front();
+  const E first_reversed = AAlsoReversed ? AReversed.front() : first;
   for (std::size_t pos = ABegin; pos < AEnd; ++pos) {
     const auto position = static_cast<std::int32_t>(pos);
     if (ATest(first, pos) && rest_matches(AForward, pos, ACount, ATest)) {
       AOut.push_back({position, false});
     }
     if constexpr (AAlsoReversed) {
-      if (ATest(AReversed.front(), pos) && rest_matches(AReversed, pos, ACount, ATest)) {
+      if (ATest(first_reversed, pos) && rest_matches(AReversed, pos, ACount, ATest)) {
         AOut.push_back({position, true});
       }
     }
