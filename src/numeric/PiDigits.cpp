@@ -10,12 +10,10 @@
 #include "bignum/Decimal.hpp"
 #include "bignum/Limbs.hpp"
 #include "bignum/Multiplier.hpp"
-#include "rtl/internal/WideMul.hpp"
 
 namespace qorvan::numeric_internal {
 
 using bignum_internal::from_u64;
-using bignum_internal::from_wide;
 using bignum_internal::inv_sqrt;
 using bignum_internal::Limbs;
 using bignum_internal::mul_schoolbook;
@@ -41,12 +39,25 @@ struct Sums {
   Limbs P, Q, T;
 };
 
-// p_k = (6k-5)(2k-1)(6k-1) < 2^66 and q_k = k^3 640320^3 / 24 < 2^114 for
-// k below 10^6, as 128-bit products.
-Limbs term_p(std::uint64_t AK) { return from_wide(rtl_internal::mul_64x64((6 * AK - 5) * (2 * AK - 1), 6 * AK - 1)); }
+// p_k = (6k-5)(2k-1)(6k-1) and q_k = k^3 640320^3 / 24 = k^3 36864000
+// 296740963 from 64-bit values and factors below 2^32: (6k-5)(2k-1) and
+// k^3 fit 64 bits for k below 2^21 (CalcPi's digit limit needs k below
+// 10^6).
+constexpr std::uint64_t kMaxTerm = std::uint64_t{1} << 21;
+
+Limbs term_p(std::uint64_t AK) {
+  assert(AK >= 1 && AK < kMaxTerm && "term_p: term out of range");
+  Limbs r = from_u64((6 * AK - 5) * (2 * AK - 1));
+  bignum_internal::scale(r, static_cast<std::uint32_t>(6 * AK - 1));
+  return r;
+}
 
 Limbs term_q(std::uint64_t AK) {
-  return from_wide(rtl_internal::mul_64x64(AK * AK * AK, std::uint64_t{36864000} * 296740963));  // 640320^3 / 24
+  assert(AK >= 1 && AK < kMaxTerm && "term_q: term out of range");
+  Limbs r = from_u64(AK * AK * AK);
+  bignum_internal::scale(r, 36864000);
+  bignum_internal::scale(r, 296740963);
+  return r;
 }
 
 // The terms k and k + 1 (k even). With the signs p_j -> -p_j (j >= 1) the
