@@ -15,6 +15,8 @@ namespace qorvan::numeric_internal {
 
 using bignum_internal::from_u64;
 using bignum_internal::inv_sqrt;
+using bignum_internal::kLimbBase;
+using bignum_internal::one_minus;
 using bignum_internal::Limbs;
 using bignum_internal::mul_schoolbook;
 using bignum_internal::mul_small;
@@ -119,13 +121,37 @@ Limbs pi_scaled(std::size_t AFraction) {
   sums.P.clear();
   truncate(q, n + 1);
   truncate(t, n + 1);
-  // sqrt(10005) / T = 10005 / sqrt(10005 T^2): one inverse square root of
-  // a full-length value replaces a reciprocal, an inverse square root of
-  // 10005 and one long product.
-  Real a = mul(multiplier, t, t);
-  truncate(a, n + 2);
-  a.M = mul_small(a.M, 10005);
-  Real v = mul(multiplier, q, inv_sqrt(multiplier, a, n));
+  // pi = 426880 sqrt(10005) q / t = 426880 10005 q y for y = 1 / sqrt(a),
+  // a = 10005 t^2. Newton's iteration gives y to half the precision, from
+  // the leading half of t; one last step, fused with the product by q
+  // (Karp and Markstein), doubles it: with e = 1 - a y^2 (exact for the y
+  // found), q / sqrt(a) = q y (1 - e)^(-1/2) = x + x e / 2 + O(e^2) for
+  // x = q y, and e, x e need only half the precision. e is a few units of
+  // 10^(-9 (h - 1)), so e^2 falls below 10^(-9 (n + 1)).
+  const std::size_t h = n / 2 + 2;
+  Real th = t;
+  truncate(th, h + 2);
+  Real ah = mul(multiplier, th, th);
+  truncate(ah, h + 2);
+  ah.M = mul_small(ah.M, 10005);
+  const Real y = inv_sqrt(multiplier, ah, h);
+  Real w = mul(multiplier, t, y);  // t y, then a y^2 = 10005 (t y)^2
+  truncate(w, n + 2);
+  Real w2 = mul(multiplier, w, w);
+  truncate(w2, n + 2);
+  w2.M = mul_small(w2.M, 10005);
+  bool negative = false;
+  Real e = one_minus(w2, negative);
+  truncate(e, h + 1);
+  Real x = mul(multiplier, q, y);
+  truncate(x, n + 2);
+  Real xh = x;
+  truncate(xh, h + 2);
+  Real c = mul(multiplier, xh, e);
+  truncate(c, h + 2);
+  c.M = mul_small(c.M, kLimbBase / 2);  // c / 2 = c * 5 * 10^8 * 10^-9
+  c.E -= 1;
+  Real v = add(x, c, negative);
   truncate(v, n + 1);
   v.M = mul_small(v.M, 4270934400u);  // 426880 * 10005
   // Align to 10^(-9 AFraction); the value is about 3.14, so E < -AFraction.
