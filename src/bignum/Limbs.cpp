@@ -153,6 +153,54 @@ void add_blocks(u64* acc, const Limbs& outer, const Limbs& inner, u64* AWide) {
   }
 }
 
+// One product with a short outer operand: rows in pairs into columns on
+// the stack, each group of 16 rows carried at once (the carry stops where
+// it dies past the group), the columns already limbs at the end. Cheaper
+// than spreading for the series' many short products.
+Limbs mul_rows(const Limbs& outer, const Limbs& inner) {
+  const std::size_t length = outer.size() + inner.size();
+  constexpr std::size_t kStackColumns = 64;
+  u64 stack_columns[kStackColumns];
+  std::vector<u64> heap_columns;
+  u64* acc = stack_columns;
+  if (length > kStackColumns) {
+    heap_columns.resize(length);
+    acc = heap_columns.data();
+  }
+  std::fill(acc, acc + length, u64{0});
+  constexpr std::size_t kRowsPerCarry = 16;
+  const std::uint32_t* b = inner.data();
+  const std::size_t nb = inner.size();
+  for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
+    const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
+    std::size_t i = i0;
+    for (; i + 1 < i1; i += 2) {
+      const u64 a0 = outer[i];
+      const u64 a1 = outer[i + 1];
+      u64* row = acc + i;
+      row[0] += a0 * b[0];
+      for (std::size_t j = 1; j < nb; ++j) row[j] += a0 * b[j] + a1 * b[j - 1];
+      row[nb] += a1 * b[nb - 1];
+    }
+    for (; i < i1; ++i) {
+      const u64 a = outer[i];
+      u64* row = acc + i;
+      for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
+    }
+    u64 carry = 0;
+    for (std::size_t k = i0; k < length; ++k) {
+      const u64 t = acc[k] + carry;
+      acc[k] = t % kLimbBase;
+      carry = t / kLimbBase;
+      if (carry == 0 && k >= i1 + nb) break;
+    }
+  }
+  Limbs r(length);
+  for (std::size_t k = 0; k < length; ++k) r[k] = static_cast<std::uint32_t>(acc[k]);
+  trim(r);
+  return r;
+}
+
 // The sum of AProducts (pairs of non-empty operands), shorter operand of
 // each pair as the rows.
 Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>> AProducts) {
@@ -201,6 +249,7 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
 
 Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
+  if (std::min(A.size(), B.size()) < kBlocksFrom) return A.size() <= B.size() ? mul_rows(A, B) : mul_rows(B, A);
   return schoolbook_sum({{&A, &B}});
 }
 

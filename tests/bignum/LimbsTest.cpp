@@ -35,9 +35,9 @@ TEST(MulWide, MatchesThePortableForm) {
 }
 
 // Schoolbook, the base case of every other path, against the naive
-// product: the row form (outer operand below 20 limbs, spread every 16
+// product: the row form (outer operand below 20 limbs, carried every 16
 // rows) and the block form (18 rows per kernel call), their columns on the
-// stack or, past 1024 words, on the heap. All nines puts every column at
+// stack or, past 64 columns (rows) or 1024 words (blocks), on the heap. All nines puts every column at
 // its largest.
 TEST(Limbs, SchoolbookMatchesLongMultiplication) {
   struct Lengths {
@@ -49,6 +49,7 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
       {2, 9, "one pair of rows"},    {16, 16, "a whole group of pairs"},
       {17, 40, "more than 16 rows: a spread between"},
       {19, 19, "the longest row form"},
+      {3, 70, "a row form past its 64 stack columns"},
       {20, 20, "the shortest block form: one partial block"},
       {18, 1, "one-limb inner operand"},
       {36, 37, "two whole blocks"},
