@@ -45,7 +45,7 @@ struct Sums {
 // 296740963 from 64-bit values and factors below 2^32: (6k-5)(2k-1) and
 // k^3 fit 64 bits for k below 2^21 (CalcPi's digit limit needs k below
 // 10^6).
-constexpr std::uint64_t kMaxTerm = std::uint64_t{1} << 21;
+[[maybe_unused]] constexpr std::uint64_t kMaxTerm = std::uint64_t{1} << 21;  // read by the asserts
 
 Limbs term_p(std::uint64_t AK) {
   assert(AK >= 1 && AK < kMaxTerm && "term_p: term out of range");

@@ -290,6 +290,10 @@ __attribute__((target("avx2"))) inline void ntt_dit_pass_avx2(std::uint64_t* a, 
 
 #endif
 
+/// Whether a platform form of the passes is compiled (false: the portable
+/// twin only).
+inline constexpr bool kNttPassPlatform = QORVAN_NTT_PASS_AVX2 != 0;
+
 /// The signature both passes share.
 using NttPassFn = void (*)(std::uint64_t*, std::size_t, std::size_t, const NttStages&) noexcept;
 
