@@ -41,8 +41,9 @@ namespace qorvan::rtl_internal {
 inline void mul_columns_portable(std::uint64_t* ACols, std::size_t ACount, const std::uint64_t* ARow,
                                  std::size_t ARows, const std::uint64_t* AB) noexcept {
   for (std::size_t c = 0; c < ACount; ++c) {
+    const std::uint64_t* const b = AB + c;  // b - r, not AB[c - r]: c - r may be below zero
     std::uint64_t s = ACols[c];
-    for (std::size_t r = 0; r < ARows; ++r) s += ARow[r] * AB[c - r];
+    for (std::size_t r = 0; r < ARows; ++r) s += ARow[r] * *(b - r);
     ACols[c] = s;
   }
 }
