@@ -13,17 +13,14 @@
 
 namespace qorvan::numeric_internal {
 
-using bignum_internal::from_u64;
 using bignum_internal::inv_sqrt;
 using bignum_internal::kLimbBase;
 using bignum_internal::one_minus;
 using bignum_internal::Limbs;
-using bignum_internal::mul_schoolbook;
 using bignum_internal::mul_small;
 using bignum_internal::Multiplier;
 using bignum_internal::Product;
 using bignum_internal::Real;
-using bignum_internal::sub;
 using bignum_internal::Sum;
 
 namespace {
@@ -41,24 +38,89 @@ struct Sums {
   Limbs P, Q, T;
 };
 
+// A pair's values (p_k < 2^66, q_k < 2^114, a_k < 2^50 and their products,
+// below 10^81) in base-10^9 limbs on the stack: the series has one pair per
+// 28 digits, and limbs on the heap would cost more than the arithmetic.
+struct Short {
+  static constexpr std::size_t kCapacity = 10;
+  std::uint32_t L[kCapacity] = {};
+  std::size_t N = 0;  // limbs in use, the top one non-zero (zero: none)
+
+  explicit Short(std::uint64_t AValue) {
+    for (; AValue != 0; AValue /= kLimbBase) L[N++] = static_cast<std::uint32_t>(AValue % kLimbBase);
+  }
+  Short() = default;
+
+  // *this * AFactor, AFactor < 2^32.
+  void scale(std::uint32_t AFactor) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::uint64_t t = std::uint64_t{L[i]} * AFactor + carry;
+      L[i] = static_cast<std::uint32_t>(t % kLimbBase);
+      carry = t / kLimbBase;
+    }
+    for (; carry != 0; carry /= kLimbBase) {
+      assert(N < kCapacity && "Short: too long");
+      L[N++] = static_cast<std::uint32_t>(carry % kLimbBase);
+    }
+  }
+
+  Limbs limbs() const { return Limbs(L, L + N); }
+};
+
+// A * B; at most five products per column, each below 10^18.
+Short times(const Short& A, const Short& B) {
+  Short r;
+  if (A.N == 0 || B.N == 0) return r;
+  assert(A.N + B.N <= Short::kCapacity && std::min(A.N, B.N) <= 5 && "times: too long");
+  std::uint64_t acc[Short::kCapacity] = {};
+  for (std::size_t i = 0; i < A.N; ++i) {
+    for (std::size_t j = 0; j < B.N; ++j) acc[i + j] += std::uint64_t{A.L[i]} * B.L[j];
+  }
+  std::uint64_t carry = 0;
+  for (std::size_t k = 0; k < A.N + B.N; ++k) {
+    const std::uint64_t t = acc[k] + carry;
+    r.L[k] = static_cast<std::uint32_t>(t % kLimbBase);
+    carry = t / kLimbBase;
+  }
+  r.N = A.N + B.N;
+  while (r.N > 0 && r.L[r.N - 1] == 0) --r.N;
+  return r;
+}
+
+// A - B for A >= B.
+Short minus(const Short& A, const Short& B) {
+  assert(A.N >= B.N && "minus: negative difference");
+  Short r = A;
+  std::uint32_t borrow = 0;
+  for (std::size_t i = 0; i < A.N; ++i) {
+    const std::uint32_t take = (i < B.N ? B.L[i] : 0) + borrow;
+    borrow = r.L[i] < take ? 1 : 0;
+    r.L[i] = borrow != 0 ? r.L[i] + kLimbBase - take : r.L[i] - take;
+  }
+  assert(borrow == 0 && "minus: negative difference");
+  while (r.N > 0 && r.L[r.N - 1] == 0) --r.N;
+  return r;
+}
+
 // p_k = (6k-5)(2k-1)(6k-1) and q_k = k^3 640320^3 / 24 = k^3 36864000
 // 296740963 from 64-bit values and factors below 2^32: (6k-5)(2k-1) and
 // k^3 fit 64 bits for k below 2^21 (CalcPi's digit limit needs k below
 // 10^6).
 [[maybe_unused]] constexpr std::uint64_t kMaxTerm = std::uint64_t{1} << 21;  // read by the asserts
 
-Limbs term_p(std::uint64_t AK) {
+Short term_p(std::uint64_t AK) {
   assert(AK >= 1 && AK < kMaxTerm && "term_p: term out of range");
-  Limbs r = from_u64((6 * AK - 5) * (2 * AK - 1));
-  bignum_internal::scale(r, static_cast<std::uint32_t>(6 * AK - 1));
+  Short r((6 * AK - 5) * (2 * AK - 1));
+  r.scale(static_cast<std::uint32_t>(6 * AK - 1));
   return r;
 }
 
-Limbs term_q(std::uint64_t AK) {
+Short term_q(std::uint64_t AK) {
   assert(AK >= 1 && AK < kMaxTerm && "term_q: term out of range");
-  Limbs r = from_u64(AK * AK * AK);
-  bignum_internal::scale(r, 36864000);
-  bignum_internal::scale(r, 296740963);
+  Short r(AK * AK * AK);
+  r.scale(36864000);
+  r.scale(296740963);
   return r;
 }
 
@@ -68,14 +130,13 @@ Limbs term_q(std::uint64_t AK) {
 // magnitudes, |T| = |T1| |Q2| + |P1| |T2|. Inside the pair the second term
 // is subtracted; it is smaller by a factor of about 10^14.
 Sums pair(std::uint64_t AK) {
-  const Limbs p1 = term_p(AK + 1);
-  const Limbs q1 = term_q(AK + 1);
-  const Limbs first = mul_schoolbook(from_u64(kA + kB * AK), q1);
-  const Limbs second = mul_schoolbook(p1, from_u64(kA + kB * (AK + 1)));
-  if (AK == 0) return {p1, q1, sub(first, second)};
-  const Limbs p0 = term_p(AK);
-  return {mul_schoolbook(p0, p1), mul_schoolbook(term_q(AK), q1),
-          mul_schoolbook(p0, sub(first, second))};
+  const Short p1 = term_p(AK + 1);
+  const Short q1 = term_q(AK + 1);
+  const Short first = times(Short(kA + kB * AK), q1);
+  const Short second = times(p1, Short(kA + kB * (AK + 1)));
+  if (AK == 0) return {p1.limbs(), q1.limbs(), minus(first, second).limbs()};
+  const Short p0 = term_p(AK);
+  return {times(p0, p1).limbs(), times(term_q(AK), q1).limbs(), times(p0, minus(first, second)).limbs()};
 }
 
 // The sums over two adjacent ranges joined: P = P1 P2 (only when ANeedP),
