@@ -1,7 +1,9 @@
 // TFHeap against boost::heap::fibonacci_heap: Dijkstra on random graphs of
 // 2,000 to 200,000 vertices with 5 edges each (insert, decrease-key,
-// extract-min), and 10,000 to 1,000,000 inserts followed by extracting all. Both Dijkstra runs are checked against a plain
-// binary-heap Dijkstra before timing.
+// extract-min), and 10,000 to 1,000,000 inserts followed by extracting all.
+// Both Dijkstra runs are checked against a plain binary-heap Dijkstra before
+// timing. DijkstraDriverFloor/<vertices> (outside the report) times the
+// driver alone.
 #include <benchmark/benchmark.h>
 
 #include <boost/heap/fibonacci_heap.hpp>
@@ -173,6 +175,91 @@ bool dijkstra_agrees(const Graph& g) {
   return it->second;
 }
 
+// The driver's own cost, without a heap: the same loop replays the order in
+// which TFHeap's run settles the vertices, and inserting or lowering a key
+// only stores it. Not a peer (no heap could be this cheap): its name is
+// outside the report's <Workload>/<impl>/<size> convention, and it tells how
+// much of each Dijkstra row is the heap's.
+struct Settled {
+  std::vector<std::uint32_t> order;  // vertices in the order they leave the heap
+};
+const Settled& settled(const Graph& g) {
+  static std::map<const Graph*, Settled> cache;
+  auto it = cache.find(&g);
+  if (it != cache.end()) return it->second;
+  Settled s;
+  std::vector<double> dist(g.n, kInf);
+  std::vector<TTarjanNode*> handle(g.n, nullptr);
+  std::vector<bool> queued(g.n, false);
+  std::vector<bool> done(g.n, false);
+  TFHeap heap;
+  dist[0] = 0;
+  handle[0] = new TTarjanNode(0.0, nullptr);
+  heap.InsertOneNode(handle[0]);
+  queued[0] = true;
+  while (std::unique_ptr<TTarjanNode> node = heap.ExtractMinNode()) {
+    const auto u = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(node->Content()));
+    s.order.push_back(u);
+    done[u] = true;
+    for (std::uint32_t e = g.first[u]; e < g.first[u + 1]; ++e) {
+      const std::uint32_t v = g.to[e];
+      const double nd = node->Key() + g.weight[e];
+      if (done[v] || !(nd < dist[v])) continue;
+      dist[v] = nd;
+      if (!queued[v]) {
+        handle[v] = new TTarjanNode(nd, reinterpret_cast<void*>(static_cast<std::uintptr_t>(v)));
+        heap.InsertOneNode(handle[v]);
+        queued[v] = true;
+      } else {
+        heap.DecreaseKey(handle[v], nd);
+      }
+    }
+  }
+  return cache.emplace(&g, std::move(s)).first->second;
+}
+
+struct FloorItem {
+  double key;
+};
+
+std::vector<double> dijkstra_driver_only(const Graph& g, const Settled& ASettled) {
+  const std::uint32_t vertices = g.n;
+  std::vector<double> dist(vertices, kInf);
+  std::vector<FloorItem*> handle(vertices, nullptr);
+  std::vector<bool> queued(vertices, false);
+  std::vector<bool> done(vertices, false);
+  dist[0] = 0;
+  handle[0] = new FloorItem{0.0};
+  queued[0] = true;
+  for (const std::uint32_t u : ASettled.order) {
+    const std::unique_ptr<FloorItem> item(handle[u]);
+    done[u] = true;
+    const double d = item->key;
+    for (std::uint32_t e = g.first[u]; e < g.first[u + 1]; ++e) {
+      const std::uint32_t v = g.to[e];
+      const double nd = d + g.weight[e];
+      if (done[v] || !(nd < dist[v])) continue;
+      dist[v] = nd;
+      if (!queued[v]) {
+        handle[v] = new FloorItem{nd};
+        queued[v] = true;
+      } else {
+        handle[v]->key = nd;
+      }
+    }
+  }
+  return dist;
+}
+
+void BM_DijkstraDriverFloor(benchmark::State& state) {
+  const Graph& g = graph(state);
+  const Settled& order = settled(g);
+  if (dijkstra_driver_only(g, order) != dijkstra_reference(g)) {
+    state.SkipWithError("distances differ from the reference");
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(dijkstra_driver_only(g, order));
+}
+
 void BM_TFHeap_Dijkstra(benchmark::State& state) {
   const Graph& g = graph(state);
   if (!dijkstra_agrees(g)) state.SkipWithError("distances differ from the reference");
@@ -237,6 +324,7 @@ void key_counts(benchmark::internal::Benchmark* ABench) {
 
 BENCHMARK(BM_TFHeap_Dijkstra)->Name("Dijkstra/qorvan")->Apply(graph_sizes);
 BENCHMARK(BM_BoostFibonacci_Dijkstra)->Name("Dijkstra/boost_fibonacci")->Apply(graph_sizes);
+BENCHMARK(BM_DijkstraDriverFloor)->Name("DijkstraDriverFloor")->Apply(graph_sizes);
 BENCHMARK(BM_TFHeap_InsertExtractAll)->Name("InsertExtractAll/qorvan")->Apply(key_counts);
 BENCHMARK(BM_BoostFibonacci_InsertExtractAll)
     ->Name("InsertExtractAll/boost_fibonacci")

@@ -13,6 +13,7 @@
 #include "qorvan/rtl/Exceptions.hpp"
 #include "qorvan/rtl/Math.hpp"
 #include "qorvan/rtl/Wrap.hpp"
+#include "rtl/internal/OrderByKey.hpp"
 #include "rtl/internal/Prefetch.hpp"
 
 namespace qorvan::TreeAlgorithm {
@@ -78,6 +79,16 @@ struct FHeapOps {
   // Room for the degree table of any count: Floor(LogN(kPhi, 2^31 - 1) + 1) is 45.
   static constexpr std::size_t kMaxDegreeTable = 64;
 
+  // Linking below a parent reads and writes FLeft of its first child, which
+  // may lie in the second cache line of that node: asks for that line. The
+  // child may be null (a hint only; the address is computed as an integer).
+  static void prefetch_first_child(const TTarjanNode& AParent) noexcept {
+    const auto offset = reinterpret_cast<std::uintptr_t>(&AParent.FLeft) -
+                        reinterpret_cast<std::uintptr_t>(&AParent);
+    rtl_internal::prefetch(
+        reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(AParent.FOneChild) + offset));
+  }
+
   static void AddToRootList(TFHeap& AHeap, TTarjanNode* ANode) noexcept {
     TTarjanNode* const min = AHeap.FMinRoot;
     if (min == nullptr) {
@@ -130,15 +141,15 @@ struct FHeapOps {
     // keeps them as they are and stops at the root that was last in the ring.
     TTarjanNode* w = AHeap.FMinRoot;
     TTarjanNode* const last = w->FLeft;
-    rtl_internal::prefetch(w->FSibling);
-    rtl_internal::prefetch(w->FOneChild);
+    rtl_internal::prefetch(&w->FSibling->FSibling);
+    prefetch_first_child(*w);
     for (;;) {
       TTarjanNode* const next = w->FSibling;
       // The walk is a chain of dependent loads, and linking reads the
       // parent's FOneChild: ask early for the root after next and for the next
       // root's first child (the next root itself was asked for one step ago).
-      rtl_internal::prefetch(next->FSibling);
-      rtl_internal::prefetch(next->FOneChild);
+      rtl_internal::prefetch(&next->FSibling->FSibling);
+      prefetch_first_child(*next);
       w->FParent = nullptr;  // a former child of the extracted node
       TTarjanNode* x = w;
       std::int32_t d = x->FDegree;
@@ -146,11 +157,7 @@ struct FHeapOps {
       while (((filled >> static_cast<std::uint32_t>(d)) & 1U) != 0) {
         TTarjanNode* y = table[static_cast<std::uint32_t>(d)];
         // The strictly greater key goes below; on equal keys x goes below y.
-        if (!(y->FKey > x->FKey)) {
-          TTarjanNode* const t = x;
-          x = y;
-          y = t;
-        }
+        rtl_internal::order_by_key(x->FKey, y->FKey, x, y);
         // Link y under x, before x's FOneChild.
         if (TTarjanNode* const oc = x->FOneChild) {
           TTarjanNode* const before = oc->FLeft;
@@ -173,7 +180,7 @@ struct FHeapOps {
       if (at >= surely_inside) check_degree(d);
       table[at] = x;
       filled |= std::uint64_t{1} << at;
-      rtl_internal::prefetch(x->FOneChild);
+      prefetch_first_child(*x);
       if (w == last) break;
       w = next;
     }

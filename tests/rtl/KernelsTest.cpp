@@ -14,6 +14,7 @@
 #include "rtl/internal/MaxPlusBlock.hpp"
 #include "rtl/internal/MulColumns.hpp"  // compared with its twin in tests/bignum
 #include "rtl/internal/NttPass.hpp"     // likewise
+#include "rtl/internal/OrderByKey.hpp"
 #include "rtl/internal/Prefetch.hpp"  // kPrefetchPlatform; the hint has no result to compare
 #include "rtl/internal/SelectStep.hpp"
 #include "rtl/internal/WideMul.hpp"
@@ -30,6 +31,7 @@ TEST(Kernels, ReportWhichVariantIsCompiled) {
   EXPECT_FALSE(ri::kPrefetchPlatform);
   EXPECT_FALSE(ri::kMulColumnsPlatform);
   EXPECT_FALSE(ri::kNttPassPlatform);
+  EXPECT_FALSE(ri::kOrderByKeyPlatform);
 #elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   EXPECT_TRUE(ri::kSelectStepPlatform);
   EXPECT_TRUE(ri::kMaxPlusBlockPlatform);
@@ -37,6 +39,7 @@ TEST(Kernels, ReportWhichVariantIsCompiled) {
   EXPECT_TRUE(ri::kPrefetchPlatform);
   EXPECT_TRUE(ri::kMulColumnsPlatform);
   EXPECT_TRUE(ri::kNttPassPlatform);
+  EXPECT_TRUE(ri::kOrderByKeyPlatform);
 #else
   GTEST_SKIP() << "no expectation for this target";
 #endif
@@ -85,6 +88,33 @@ TEST(Kernels, SelectStepDoubleMatchesTwin) {
       SCOPED_TRACE(::testing::Message() << a << " vs " << b);
       check_select<true>(a, b);
       check_select<false>(a, b);
+    }
+  }
+}
+
+TEST(Kernels, OrderByKeyMatchesTwin) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // The pair keeps its order only when the second key is strictly greater:
+  // equal keys (-0.0 and 0.0 included) and NaN on either side swap it.
+  const double values[] = {-kInf, -1e308, -1.0, -0.0, 0.0, 5e-324, 1.0,
+                           std::nextafter(1.0, 2.0), kInf, nan, -nan};
+  int a_item = 0;
+  int b_item = 0;
+  for (const double a : values) {
+    for (const double b : values) {
+      SCOPED_TRACE(::testing::Message() << a << " vs " << b);
+      const bool keep = b > a;
+      int* first = &a_item;
+      int* second = &b_item;
+      ri::order_by_key(a, b, first, second);
+      int* pfirst = &a_item;
+      int* psecond = &b_item;
+      ri::order_by_key_portable(a, b, pfirst, psecond);
+      EXPECT_EQ(first, keep ? &a_item : &b_item);
+      EXPECT_EQ(second, keep ? &b_item : &a_item);
+      EXPECT_EQ(pfirst, first);
+      EXPECT_EQ(psecond, second);
     }
   }
 }
