@@ -78,6 +78,9 @@ namespace {
 
 // Outer operands shorter than this take the row form.
 constexpr std::size_t kBlocksFrom = 20;
+// Sums whose longest outer operand has at least this many rows fold their
+// columns between blocks instead of spreading them.
+constexpr std::size_t kFoldFrom = 96;
 // Rows per block of the block form.
 constexpr std::size_t kBlockRows = 18;
 // Columns and widened operands up to this many words live on the stack.
@@ -128,14 +131,25 @@ void add_rows(u64* acc, const Limbs& outer, const Limbs& inner) {
   }
 }
 
+// Moves each column's bits above 2^32 into AHigh (column k is worth
+// acc[k] + 2^32 AHigh[k]): shifts and adds the compiler vectorises.
+void fold(u64* acc, u64* AHigh, std::size_t AFrom, std::size_t ATo) noexcept {
+  for (std::size_t k = AFrom; k < ATo; ++k) {
+    AHigh[k] += acc[k] >> 32;
+    acc[k] &= 0xffffffffu;
+  }
+}
+
 // Blocks of 18 rows times the whole inner operand, column by column (the
-// platform kernel), then one pass per block that is not a carry chain:
-// column k keeps its value mod 10^9 plus the quotient of column k - 1, so
-// the block's columns drop below 10^9 + 2^64 / 10^9 < 2^35, the one above
-// them gains less than 2^35, and 18 more products below 10^18 keep every
-// column under 2^64. AWide has room for the inner operand with kBlockRows
-// words on either side.
-void add_blocks(u64* acc, const Limbs& outer, const Limbs& inner, u64* AWide) {
+// platform kernel), then one pass per block that is not a carry chain. With
+// AHigh, the pass folds the columns below 2^32; without, column k keeps its
+// value mod 10^9 plus the quotient of column k - 1, so the block's columns
+// drop below 10^9 + 2^64 / 10^9 < 2^35 and the one above them gains less
+// than 2^35. Either way 18 more products below 10^18 keep every column
+// under 2^64. Folding saves a division per column and block, but costs two
+// more passes at the end: it pays from about 100 rows. AWide has room for
+// the inner operand with kBlockRows words on either side.
+void add_blocks(u64* acc, u64* AHigh, const Limbs& outer, const Limbs& inner, u64* AWide) {
   const std::size_t m = outer.size();
   const std::size_t nb = inner.size();
   std::fill(AWide, AWide + kBlockRows, u64{0});
@@ -149,7 +163,11 @@ void add_blocks(u64* acc, const Limbs& outer, const Limbs& inner, u64* AWide) {
     for (std::size_t r = 0; r < rows; ++r) row[r] = outer[i0 + r];
     const std::size_t columns = nb + rows - 1;
     kernel(acc + i0, columns, row, rows, b);
-    spread(acc, i0, i0 + columns);
+    if (AHigh != nullptr) {
+      fold(acc, AHigh, i0, i0 + columns);
+    } else {
+      spread(acc, i0, i0 + columns);
+    }
   }
 }
 
@@ -201,36 +219,64 @@ Limbs mul_rows(const Limbs& outer, const Limbs& inner) {
   return r;
 }
 
+// Column k is worth acc[k] + 2^32 AHigh[k], with acc[k] < 2^32 after a
+// fold. AHigh[k] = h1 10^9 + h0 makes it h1 2^32 10^9 + (h0 2^32 + acc[k]),
+// the second term below 2^63: its limb and quotient q_k take two divisions
+// by 10^9 and no 128-bit arithmetic, independent of the other columns.
+// Column k is left with its limb plus q_(k-1) < 2 m 10^9 for m rows, which
+// one spread brings below 10^9 + 2 m + 1: for any m below 10^8 the carries
+// of the final chain stay 0 or 1.
+void carry_folded(u64* acc, u64* AHigh, std::size_t ALength) noexcept {
+  fold(acc, AHigh, 0, ALength);
+  u64 below = 0;
+  for (std::size_t k = 0; k < ALength; ++k) {
+    const u64 hi = AHigh[k];
+    const u64 h1 = hi / kLimbBase;
+    const u64 rest = (hi - h1 * kLimbBase) * (u64{1} << 32) + acc[k];
+    const u64 q = rest / kLimbBase;
+    acc[k] = rest - q * kLimbBase + below;
+    below = (h1 << 32) + q;
+  }
+  assert(below == 0 && "mul_schoolbook: product longer than its columns");
+}
+
 // The sum of AProducts (pairs of non-empty operands), shorter operand of
 // each pair as the rows.
 Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>> AProducts) {
   std::size_t length = 0;
   std::size_t widest = 0;
+  std::size_t rows = 0;
   for (const auto& [a, b] : AProducts) {
     length = std::max(length, a->size() + b->size());
     widest = std::max(widest, std::max(a->size(), b->size()) + 2 * kBlockRows);
+    rows = std::max(rows, std::min(a->size(), b->size()));
   }
   ++length;  // room for the carry of a sum
+  const bool folding = rows >= kFoldFrom;
+  const std::size_t columns = folding ? 2 * length : length;  // the columns, and their high words
   u64 stack_words[kStackWords];
   std::vector<u64> heap_words;
   u64* words = stack_words;
-  if (length + widest > kStackWords) {
-    heap_words.resize(length + widest);
+  if (columns + widest > kStackWords) {
+    heap_words.resize(columns + widest);
     words = heap_words.data();
   }
   u64* const acc = words;
-  std::fill(acc, acc + length, u64{0});
+  u64* const high = folding ? words + length : nullptr;
+  std::fill(acc, acc + columns, u64{0});
   for (const auto& [a, b] : AProducts) {
     const Limbs& outer = a->size() <= b->size() ? *a : *b;
     const Limbs& inner = a->size() <= b->size() ? *b : *a;
     if (outer.size() < kBlocksFrom) {
       add_rows(acc, outer, inner);
     } else {
-      add_blocks(acc, outer, inner, words + length);
+      add_blocks(acc, high, outer, inner, words + columns);
     }
   }
-  // Columns below 2^37 spread to below 10^9 + 138, so the carries are 0 or
-  // 1 and the chain is a comparison.
+  if (folding) carry_folded(acc, high, length);
+  // Columns below 2^37 (or left by carry_folded) spread to below 10^9 +
+  // 138 (or 10^9 + 2 m + 1), so the carries are 0 or 1 and the chain is a
+  // comparison.
   spread(acc, 0, length - 1);
   Limbs r(length);
   u64 carry = 0;

@@ -37,8 +37,10 @@ TEST(MulWide, MatchesThePortableForm) {
 // Schoolbook, the base case of every other path, against the naive
 // product: the row form (outer operand below 20 limbs, carried every 16
 // rows) and the block form (18 rows per kernel call), their columns on the
-// stack or, past 64 columns (rows) or 1024 words (blocks), on the heap. All nines puts every column at
-// its largest.
+// stack or, past 64 columns (rows) or 1024 words (blocks), on the heap;
+// from 96 rows the columns fold into high words between blocks and are
+// carried from both words at the end. All nines puts every column at its
+// largest.
 TEST(Limbs, SchoolbookMatchesLongMultiplication) {
   struct Lengths {
     std::size_t A, B;
@@ -55,6 +57,10 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
       {36, 37, "two whole blocks"},
       {55, 90, "three blocks and one row"},
       {20, 1200, "lopsided, on the heap"},
+      {95, 95, "one row short of folding the columns"},
+      {96, 96, "the fewest rows that fold"},
+      {96, 2000, "folded, lopsided"},
+      {240, 240, "folded, the default schoolbook bound"},
       {490, 490, "just on the stack"},
       {500, 501, "just past it"},
   };
@@ -87,6 +93,8 @@ TEST(Limbs, SchoolbookSumOfTwoProducts) {
       {60, 61, 59, 62, "two block forms"},
       {19, 300, 21, 280, "lopsided, rows and blocks"},
       {400, 401, 12, 800, "on the heap"},
+      {96, 100, 19, 300, "folded blocks and a row form"},
+      {120, 130, 30, 250, "folded, one product with fewer rows than the fold bound"},
   };
   std::mt19937_64 gen(23);
   for (const Lengths& len : lengths) {
