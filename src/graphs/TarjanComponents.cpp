@@ -100,6 +100,10 @@ constexpr std::int32_t kAssigned = std::numeric_limits<std::int32_t>::max();
 // How many targets ahead of the scan a target's list record is fetched.
 constexpr std::uint32_t kLookahead = 4;
 
+// How many frames below the top the rest of a list is fetched when a vertex
+// finishes.
+constexpr std::size_t kUnwindAhead = 2;
+
 // Where a vertex's targets are, gathered once per call.
 struct list_record {
   const std::int32_t* targets;
@@ -253,6 +257,11 @@ void component_search::FromRoot(std::int32_t ARoot) {
     }
     const std::int32_t v = frame.v;
     FFrames.pop_back();
+    // Unwinding often finishes several vertices in a row: ask for the rest
+    // of a list further down while this one is finished.
+    if (FFrames.size() > kUnwindAhead) {
+      rtl_internal::prefetch(FFrames[FFrames.size() - 1 - kUnwindAhead].next);
+    }
     if (lowered) {
       FQueue.push_back(v);
       search_frame& parent = FFrames.back();  // a non-root has a parent
