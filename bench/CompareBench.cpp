@@ -1,10 +1,17 @@
 // Tolerance comparisons against the plain inline expressions they stand for,
-// over neighbouring pairs of 1,000 to 1,000,000 inputs (the size argument).
-// The comparisons are inline in their header, so a host's loop over them is
-// the loop over the expression; each run also checks that both sides give
-// the same answers on every pair it timed.
+// over 1,000 to 1,000,000 neighbouring pairs per iteration (the size
+// argument). The comparisons are inline in their header, so a host's loop
+// over them is the loop over the expression; each run also checks that both
+// sides give the same answers on every pair it timed.
+//
+// Each iteration takes the next slice of a stream of at least 2^20 inputs.
+// Replaying one short slice would let the branch predictor learn its
+// outcomes, and how well it learns them depends on where each side's
+// branches happen to sit in memory, not on the code: identical instructions
+// then measured anywhere from 0.6x to 2.9x of each other.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -16,12 +23,24 @@ namespace {
 
 using qorvan::CADUtils::TMathUtils;
 
-std::vector<double> inputs(std::int64_t ACount) {
+constexpr std::size_t kStreamLength = std::size_t{1} << 20;
+
+// The stream: at least kStreamLength values, and one more than a slice.
+std::vector<double> inputs(std::int64_t ASlice) {
+  const std::size_t count = std::max(kStreamLength, static_cast<std::size_t>(ASlice) + 1);
   std::mt19937_64 gen(42);
   std::uniform_real_distribution<double> dist(-10.0, 10.0);
-  std::vector<double> v(static_cast<std::size_t>(ACount));
+  std::vector<double> v(count);
   for (double& x : v) x = dist(gen);
   return v;
+}
+
+// Start of the slice after one that started at AOffset: slices of ALength
+// items walk the stream and wrap before running past its end (a pair slice
+// reads one value beyond its last item).
+std::size_t next_offset(std::size_t AOffset, std::size_t ALength, std::size_t AStream) {
+  const std::size_t next = AOffset + ALength;
+  return next + ALength + 1 > AStream ? 0 : next;
 }
 
 // A tolerance the compiler cannot see as a constant, so that neither side
@@ -31,17 +50,22 @@ double opaque(double AValue) {
   return AValue;
 }
 
-// Sums AOne(v[i - 1], v[i]) over the pairs, timed; then compares every
-// answer against AReference (the other side of the row).
+// Sums AOne(v[i], v[i + 1]) over the pairs of each slice, timed; then
+// compares every answer on the stream against AReference (the other side of
+// the row).
 template <typename F, typename G>
 void pair_loop(benchmark::State& state, F&& AOne, G&& AReference) {
   const std::vector<double> v = inputs(state.range(0));
+  const auto slice = static_cast<std::size_t>(state.range(0));
+  std::size_t offset = 0;
   std::int64_t sum = 0;
   for (auto _ : state) {
-    for (std::size_t i = 1; i < v.size(); ++i) sum += AOne(v[i - 1], v[i]);
+    const double* p = v.data() + offset;
+    for (std::size_t i = 0; i < slice; ++i) sum += AOne(p[i], p[i + 1]);
     benchmark::DoNotOptimize(sum);
+    offset = next_offset(offset, slice, v.size());
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(v.size() - 1));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
   for (std::size_t i = 1; i < v.size(); ++i) {
     if (AOne(v[i - 1], v[i]) != AReference(v[i - 1], v[i])) {
       state.SkipWithError("the library's answer differs from the inline expression's");
@@ -50,18 +74,22 @@ void pair_loop(benchmark::State& state, F&& AOne, G&& AReference) {
   }
 }
 
-// Single values, for IsInteger.
+// Single values, for IsInteger, in slices of the stream as above.
 template <typename F, typename G>
 void value_loop(benchmark::State& state, F&& AOne, G&& AReference) {
   std::vector<double> v = inputs(state.range(0));
   // A quarter of the values lie within the tolerance of an integer.
   for (std::size_t i = 0; i + 1 < v.size(); i += 4) v[i] = std::round(v[i]) + 0.001 * v[i + 1];
+  const auto slice = static_cast<std::size_t>(state.range(0));
+  std::size_t offset = 0;
   std::int64_t sum = 0;
   for (auto _ : state) {
-    for (const double x : v) sum += AOne(x) ? 1 : 0;
+    const double* p = v.data() + offset;
+    for (std::size_t i = 0; i < slice; ++i) sum += AOne(p[i]) ? 1 : 0;
     benchmark::DoNotOptimize(sum);
+    offset = next_offset(offset, slice, v.size());
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(v.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
   for (const double x : v) {
     if (AOne(x) != AReference(x)) {
       state.SkipWithError("the library's answer differs from the inline expression's");
