@@ -264,7 +264,8 @@ void component_search::FromRoot(std::int32_t ARoot) {
     }
     if (lowered) {
       FQueue.push_back(v);
-      search_frame& parent = FFrames.back();  // a non-root has a parent
+      assert(!FFrames.empty() && "a lowlink below the dfn comes from an unfinished ancestor");
+      search_frame& parent = FFrames.back();
       std::int32_t& parent_low = number[static_cast<std::size_t>(parent.v)];
       if (low < parent_low) {
         parent_low = low;
