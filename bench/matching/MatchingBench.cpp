@@ -1,13 +1,23 @@
 // The sequence matcher on texts of 10,000 to 1,000,000 elements (the size
 // argument) and a pattern of 20, in text elements per second. The peer is
 // the plain scan written here: every window, element by element through the
-// virtual Equals, stopping at the first failure. Its results are compared with the matcher's before timing.
+// virtual Equals, stopping at the first failure. Its results are compared
+// with the matcher's before timing, for every pattern.
+//
+// Each iteration takes the next of a stream of patterns (copies of
+// different text windows, about 2^20 text elements' worth of scans before
+// the stream repeats, the same stream for both sides): replaying one text
+// and one pattern lets the branch predictor learn where the windows fail,
+// which flatters the branchy inlined scan at the small sizes. The text
+// itself stays, so that its cache footprint is that of its size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "qorvan/KMPMatch.hpp"
@@ -22,6 +32,7 @@ using qorvan::KMPMatch::TSequenceMatcher;
 using qorvan::KMPMatch::TSequenceMatchOptions;
 
 constexpr std::size_t kPattern = 20;
+constexpr std::size_t kStream = std::size_t{1} << 20;
 constexpr double kErr = 0.5;
 
 // A class derived from TKMPTuple2: sequences of it take the general path.
@@ -33,6 +44,9 @@ class THostTuple2 : public TKMPTuple2 {
 struct Data {
   std::vector<std::unique_ptr<TKMPInterface>> Owned;
   std::vector<const TKMPInterface*> Text, Pattern;
+  // The stream; Pattern holds a copy of the one in use.
+  std::vector<std::vector<const TKMPInterface*>> Patterns;
+  void Use(std::size_t AIndex) { Pattern.assign(Patterns[AIndex].begin(), Patterns[AIndex].end()); }
 };
 
 // Kind 0: TKMPTuple2, 1: TKMPTuple3, 2: THostTuple2. Contour-like text:
@@ -56,21 +70,32 @@ Data make(int AKind, bool ADense, std::size_t AText) {
     }
     d.Text.push_back(d.Owned.back().get());
   }
-  // The pattern is a copy of a text window, so there is at least one match.
-  for (std::size_t j = 0; j < kPattern; ++j) {
-    const TKMPInterface* t = d.Text[AText / 2 + j];
-    if (const auto* t3 = dynamic_cast<const TKMPTuple3*>(t)) {
-      d.Owned.push_back(element(t3->Len, t3->Ang, t3->Bul));
-    } else {
-      const auto* t2 = dynamic_cast<const TKMPTuple2*>(t);
-      d.Owned.push_back(element(t2->Len, t2->Ang, 0.0));
+  // Each pattern is a copy of a text window, so there is at least one match;
+  // the first is the middle window.
+  const std::size_t patterns = std::max<std::size_t>(1, kStream / AText);
+  for (std::size_t q = 0; q < patterns; ++q) {
+    const std::size_t start = (AText / 2 + q * 7919) % (AText - kPattern + 1);
+    std::vector<const TKMPInterface*> pattern;
+    for (std::size_t j = 0; j < kPattern; ++j) {
+      const TKMPInterface* t = d.Text[start + j];
+      if (const auto* t3 = dynamic_cast<const TKMPTuple3*>(t)) {
+        d.Owned.push_back(element(t3->Len, t3->Ang, t3->Bul));
+      } else {
+        const auto* t2 = dynamic_cast<const TKMPTuple2*>(t);
+        d.Owned.push_back(element(t2->Len, t2->Ang, 0.0));
+      }
+      pattern.push_back(d.Owned.back().get());
     }
-    d.Pattern.push_back(d.Owned.back().get());
+    d.Patterns.push_back(std::move(pattern));
   }
+  d.Use(0);
   return d;
 }
 
-std::vector<TSequenceMatch> plain_scan(const Data& AData, TSequenceMatchOptions AOptions) {
+// Kept out of line, as GCC compiled it before the pattern stream: inlined
+// into the timing loop, it spills its loop state and runs about 15% slower.
+[[gnu::noinline]] std::vector<TSequenceMatch> plain_scan(const Data& AData,
+                                                         TSequenceMatchOptions AOptions) {
   std::vector<TSequenceMatch> out;
   const std::size_t n = AData.Text.size();
   const std::size_t m = AData.Pattern.size();
@@ -91,23 +116,34 @@ std::vector<TSequenceMatch> plain_scan(const Data& AData, TSequenceMatchOptions 
 
 void BM_Matcher(benchmark::State& state, int AKind, bool ADense, TSequenceMatchOptions AOptions) {
   const auto text = static_cast<std::size_t>(state.range(0));
-  const Data d = make(AKind, ADense, text);
-  const auto want = plain_scan(d, AOptions);
-  if (TSequenceMatcher::FindAll(d.Pattern, d.Text, kErr, AOptions) != want) std::abort();
+  Data d = make(AKind, ADense, text);
+  std::size_t matches = 0;
+  for (std::size_t q = 0; q < d.Patterns.size(); ++q) {
+    d.Use(q);
+    const auto want = plain_scan(d, AOptions);
+    if (TSequenceMatcher::FindAll(d.Pattern, d.Text, kErr, AOptions) != want) std::abort();
+    matches += want.size();
+  }
+  std::size_t next = 0;
   for (auto _ : state) {
+    d.Use(next);
     auto got = TSequenceMatcher::FindAll(d.Pattern, d.Text, kErr, AOptions);
     benchmark::DoNotOptimize(got.data());
+    if (++next == d.Patterns.size()) next = 0;
   }
-  state.counters["matches"] = static_cast<double>(want.size());
+  state.counters["matches"] = static_cast<double>(matches) / static_cast<double>(d.Patterns.size());
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(text));
 }
 
 void BM_PeerPlainScan(benchmark::State& state, int AKind, bool ADense, TSequenceMatchOptions AOptions) {
   const auto text = static_cast<std::size_t>(state.range(0));
-  const Data d = make(AKind, ADense, text);
+  Data d = make(AKind, ADense, text);
+  std::size_t next = 0;
   for (auto _ : state) {
+    d.Use(next);
     auto got = plain_scan(d, AOptions);
     benchmark::DoNotOptimize(got.data());
+    if (++next == d.Patterns.size()) next = 0;
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(text));
 }

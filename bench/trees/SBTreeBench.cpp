@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 #include <functional>
@@ -194,6 +195,62 @@ void BM_PbDs_OrderOfKey(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_PbDs_OrderOfKey)->Name("SBTree_RankOfNode/pb_ds")->Apply(sizes);
+
+// Outside the report (the impl names hold a '-'): what bounds the rank.
+// GetHeight from the same nodes is the climb's chain of Parent loads
+// alone, which any exact rank must follow to the root; pb_ds's find of the
+// same keys is its descent alone. The label gives the mean number of
+// levels of each tree on the queried paths.
+double mean_depth_qorvan(const Data& AData, const std::uint32_t* APicks) {
+  double sum = 0;
+  for (std::size_t i = 0; i < AData.count; ++i) sum += AData.nodes[APicks[i]]->GetHeight();
+  return sum / static_cast<double>(AData.count);
+}
+
+double mean_depth_pb_ds(const Data& AData, const std::uint32_t* APicks) {
+  double sum = 0;
+  for (std::size_t i = 0; i < AData.count; ++i) {
+    const std::int64_t key = AData.keys[APicks[i]];
+    auto it = AData.pb.node_begin();
+    while (**it != key) {
+      it = key > **it ? it.get_l_child() : it.get_r_child();
+      sum += 1;
+    }
+  }
+  return sum / static_cast<double>(AData.count);
+}
+
+void BM_SBTreeIntKey_ParentChase(benchmark::State& state) {
+  Data& d = data(state);
+  Slices slices(d);
+  // A label, not counters: the CSV reporter stops at a counter that only
+  // some rows of its table carry.
+  char label[64];
+  std::snprintf(label, sizeof label, "mean depth qorvan %.2f pb_ds %.2f",
+                mean_depth_qorvan(d, d.picks.data()), mean_depth_pb_ds(d, d.picks.data()));
+  state.SetLabel(label);
+  for (auto _ : state) {
+    const std::uint32_t* const picks = d.picks.data() + slices.next();
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < d.count; ++i) sum += d.nodes[picks[i]]->GetHeight();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+}
+BENCHMARK(BM_SBTreeIntKey_ParentChase)->Name("SBTree_RankOfNode/bound-parent_chase")->Apply(sizes);
+
+void BM_PbDs_Find(benchmark::State& state) {
+  Data& d = data(state);
+  Slices slices(d);
+  for (auto _ : state) {
+    const std::uint32_t* const picks = d.picks.data() + slices.next();
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < d.count; ++i) sum += *d.pb.find(d.keys[picks[i]]);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+}
+BENCHMARK(BM_PbDs_Find)->Name("SBTree_RankOfNode/bound-pb_ds_find")->Apply(sizes);
 
 }  // namespace
 BENCHMARK_MAIN();

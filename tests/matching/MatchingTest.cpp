@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -328,6 +330,146 @@ TEST(TSequenceMatcher, OracleOnRandomSequences) {
       }
     }
     EXPECT_GT(total_matches, 100) << "the alphabet must produce matches, kind " << kind;
+  }
+}
+
+// Both element classes at once: converting a TCrossTuple to TKMPInterface
+// needs a side, and Equals reaches the other side's fields by a cross-cast.
+class TCrossTuple : public TKMPTuple3, public TKMPTuple2 {
+ public:
+  TCrossTuple(double ALen2, double ALen3) : TKMPTuple3(ALen3, 0, 0), TKMPTuple2(ALen2, 0) {}
+};
+
+// The plain scan as documented: window by window, forward before reversed,
+// each window stopping at its first failing Equals. Exceptions pass through.
+std::vector<TSequenceMatch> plain_scan(const std::vector<const TKMPInterface*>& P,
+                                       const std::vector<const TKMPInterface*>& T, double Err,
+                                       TSequenceMatchOptions O) {
+  std::vector<TSequenceMatch> out;
+  const std::size_t m = P.size();
+  const std::size_t n = T.size();
+  for (const TKMPInterface* e : T) {
+    if (e == nullptr) throw rtl::EInvalidCast();
+  }
+  if (m == 0 || m > n) return out;
+  const std::size_t positions = O.Cyclic ? n : n - m + 1;
+  for (std::size_t pos = 0; pos < positions; ++pos) {
+    for (const bool rev : {false, true}) {
+      if (rev && !O.AlsoReversed) continue;
+      bool all = true;
+      for (std::size_t j = 0; j < m && all; ++j) {
+        all = (rev ? P[m - 1 - j] : P[j])->Equals(*T[(pos + j) % n], Err);
+      }
+      if (all) out.push_back({static_cast<std::int32_t>(pos), rev});
+    }
+  }
+  return out;
+}
+
+// The matches, or "EInvalidCast" when the call raised it.
+std::string outcome(const std::vector<const TKMPInterface*>& P,
+                    const std::vector<const TKMPInterface*>& T, double Err, TSequenceMatchOptions O,
+                    bool APlain) {
+  try {
+    const auto got = APlain ? plain_scan(P, T, Err, O) : TSequenceMatcher::FindAll(P, T, Err, O);
+    std::string out;
+    for (const TSequenceMatch& r : got) out += std::to_string(r.Position) + (r.Reversed ? "r " : " ");
+    return out;
+  } catch (const rtl::EInvalidCast&) {
+    return "EInvalidCast";
+  }
+}
+
+// A pattern of exactly TKMPTuple2 or TKMPTuple3 takes the inlined path even
+// when the text holds other classes: those go through the pattern element's
+// Equals (a derived class converts, a cross-cast reads the other side's
+// fields, the other element class raises at that pair), nulls raise. Texts
+// of up to 1,800 elements cross the matcher's blocks of 512 positions, and
+// the odd elements sit at block edges, in the linear tail and in the cyclic
+// wrap.
+TEST(TSequenceMatcher, ExactPatternOnMixedText) {
+  std::mt19937 gen(23);
+  int total_matches = 0, raised = 0;
+  for (int kind = 0; kind < 2; ++kind) {
+    for (int round = 0; round < 120; ++round) {
+      const std::size_t n = std::vector<std::size_t>{1, 7, 511, 512, 513, 1030, 1800}[gen() % 7];
+      const std::size_t m = 1 + gen() % 6;
+      // Lengths from {1, 2}: windows match often and go deep.
+      const auto len = [&gen] { return 1.0 + static_cast<double>(gen() % 2); };
+      Seq owned;
+      std::vector<std::unique_ptr<TCrossTuple>> crosses;
+      std::vector<const TKMPInterface*> T, P;
+      const auto plain = [&](double ALen) -> const TKMPInterface* {
+        if (kind == 0) owned.push_back(std::make_unique<TKMPTuple2>(ALen, 0));
+        else owned.push_back(std::make_unique<TKMPTuple3>(ALen, 0, 0));
+        return owned.back().get();
+      };
+      for (std::size_t i = 0; i < n; ++i) T.push_back(plain(len()));
+      for (std::size_t j = 0; j < m; ++j) P.push_back(plain(len()));
+      const std::size_t odd_count = gen() % 4;
+      for (std::size_t c = 0; c < odd_count; ++c) {
+        const std::size_t spots[] = {0, 1, 510, 511, 512, 513, n - 1, n - m / 2 - 1, gen() % n};
+        const std::size_t at = std::min(n - 1, spots[gen() % 9]);
+        const double l = len();
+        switch (gen() % 8) {
+          case 0: T[at] = nullptr; break;
+          case 1: {  // the other element class: raises when compared
+            if (kind == 0) owned.push_back(std::make_unique<TKMPTuple3>(l, 0, 0));
+            else owned.push_back(std::make_unique<TKMPTuple2>(l, 0));
+            T[at] = owned.back().get();
+            break;
+          }
+          case 2: case 3: {  // the side that is not the receiver's class
+            crosses.push_back(std::make_unique<TCrossTuple>(l, 3 - l));
+            const TCrossTuple* x = crosses.back().get();
+            T[at] = kind == 0 ? static_cast<const TKMPInterface*>(static_cast<const TKMPTuple3*>(x))
+                              : static_cast<const TKMPInterface*>(static_cast<const TKMPTuple2*>(x));
+            break;
+          }
+          default: {  // a derived class
+            if (kind == 0) owned.push_back(std::make_unique<TDerivedTuple2>(l, 0));
+            else owned.push_back(std::make_unique<TKMPTuple3>(l, 0, 0));
+            T[at] = owned.back().get();
+          }
+        }
+      }
+      for (int o = 0; o < 4; ++o) {
+        const TSequenceMatchOptions opt{(o & 1) != 0, (o & 2) != 0};
+        SCOPED_TRACE(::testing::Message() << "kind " << kind << " round " << round << " opt " << o);
+        const std::string want = outcome(P, T, 0.1, opt, true);
+        EXPECT_EQ(outcome(P, T, 0.1, opt, false), want);
+        if (want == "EInvalidCast") ++raised;
+        else total_matches += static_cast<int>(std::count(want.begin(), want.end(), ' '));
+      }
+    }
+  }
+  EXPECT_GT(total_matches, 1000);
+  EXPECT_GT(raised, 50);
+}
+
+TEST(TSequenceMatcher, NullInTheTextOfAnExactPatternRaises) {
+  // Wherever the null lies, also past the last linear position and behind an
+  // element of the other class.
+  const std::size_t n = 1100;
+  Seq owned;
+  std::vector<const TKMPInterface*> T;
+  for (std::size_t i = 0; i < n; ++i) {
+    owned.push_back(std::make_unique<TKMPTuple2>(static_cast<double>(i), 0));
+    T.push_back(owned.back().get());
+  }
+  const Seq P = tuples2({{5, 0}, {6, 0}, {7, 0}});
+  const TKMPTuple3 other(1, 0, 0);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{511}, std::size_t{512}, n - 2, n - 1}) {
+    for (const bool after_other : {false, true}) {
+      std::vector<const TKMPInterface*> t = T;
+      t[at] = nullptr;
+      if (after_other && at > 0) t[at - 1] = &other;
+      for (int o = 0; o < 4; ++o) {
+        SCOPED_TRACE(::testing::Message() << "null at " << at << " opt " << o);
+        EXPECT_THROW((void)TSequenceMatcher::FindAll(view(P), t, 0.1, {(o & 1) != 0, (o & 2) != 0}),
+                     rtl::EInvalidCast);
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -374,6 +375,62 @@ TEST(SBTree, SelectionMatchesThePlainWalkAtEverySize) {
   }
   // The nodes are freed one by one (unique_ptr), children first or not:
   // a node owns nothing.
+}
+
+// The rank climb as plainly written: the left subtree's Size, then at each
+// ancestor reached from its right child the Size of its left child and 1
+// (wrapping arithmetic, as the library's).
+std::int32_t plain_index(const TSBTree* S) {
+  const auto size = [](const TSBTree* ANode) {
+    return ANode == nullptr ? 0u : static_cast<std::uint32_t>(ANode->Size);
+  };
+  std::uint32_t r = size(S->LeftChild());
+  for (const TSBTree* cur = S; cur->Parent != nullptr; cur = cur->Parent) {
+    const TSBTree* const p = cur->Parent;
+    if (p->RightChild() == cur) r += size(p->LeftChild()) + 1u;
+  }
+  return static_cast<std::int32_t>(r);
+}
+
+// GetIndex gives the plain climb's result from every node: on true Sizes
+// (its position), on Sizes a host has set wrong (near the wrap too), and
+// where a host has edited the links (a Parent naming a node that does not
+// link back, a node hung on both sides of its parent).
+TEST(SBTree, RankMatchesThePlainClimbOnAnyTree) {
+  constexpr int kCount = 20'000;
+  std::mt19937_64 rng(11);
+  TSBTreeIntKey* root = nullptr;
+  std::vector<TSBTree*> nodes;
+  for (int i = 0; i < kCount; ++i) {
+    nodes.push_back(new TSBTreeIntKey(static_cast<std::int64_t>(rng() >> 1), nullptr));
+    root = static_cast<TSBTreeIntKey*>(nodes.back())->Insert(root);
+  }
+  std::int32_t position = 0;
+  for (const TSBTree* n = root->FirstTree(); n != nullptr; n = n->NextTree()) {
+    ASSERT_EQ(n->GetIndex(), position++);
+  }
+  const std::int32_t wild[] = {0, -1, -7, 3, 1 << 30, std::numeric_limits<std::int32_t>::max(),
+                               std::numeric_limits<std::int32_t>::min()};
+  for (int i = 0; i < kCount / 3; ++i) {
+    nodes[rng() % nodes.size()]->Size = wild[rng() % std::size(wild)];
+  }
+  for (const TSBTree* n : nodes) ASSERT_EQ(n->GetIndex(), plain_index(n));
+  root->DestroyAll(false);
+
+  std::vector<std::unique_ptr<TSBTree>> hand;
+  for (int i = 0; i < 6; ++i) hand.push_back(std::make_unique<TSBTree>());
+  hand[0]->SetLeftChild(hand[1].get());
+  hand[0]->SetRightChild(hand[2].get());
+  hand[2]->SetLeftChild(hand[3].get());
+  hand[2]->SetRightChild(hand[3].get());  // the same node on both sides
+  hand[4]->Parent = hand[2].get();        // names a parent that does not link to it
+  hand[5]->Parent = hand[4].get();
+  hand[4]->SetRightChild(hand[5].get());
+  const std::int32_t sizes[] = {std::numeric_limits<std::int32_t>::max(), 12, -4, 5, 2, 1};
+  for (int i = 0; i < 6; ++i) hand[static_cast<std::size_t>(i)]->Size = sizes[i];
+  for (const auto& n : hand) EXPECT_EQ(n->GetIndex(), plain_index(n.get()));
+  EXPECT_EQ(hand[3]->GetIndex(), static_cast<std::int32_t>(5u + 1u + 12u + 1u));
+  EXPECT_EQ(hand[5]->GetIndex(), static_cast<std::int32_t>(0u + 1u + 12u + 1u));
 }
 
 TEST(SBTree, DegenerateChainsDoNotGrowTheStack) {

@@ -68,12 +68,14 @@ class QORVAN_API TSequenceMatcher : public rtl::TObject {
   /// element by element, stopping at the first false, so an exception it
   /// raises (rtl::EInvalidCast for a TKMPTuple2 against a TKMPTuple3)
   /// surfaces at the first such pair in that order. A null element in either
-  /// sequence raises rtl::EInvalidCast before anything is compared; a text of
-  /// more than 2^31 - 1 elements raises rtl::EArgumentOutOfRangeException.
+  /// sequence raises rtl::EInvalidCast before any Equals of a host class is
+  /// called; a text of more than 2^31 - 1 elements raises
+  /// rtl::EArgumentOutOfRangeException.
   ///
-  /// Sequences made only of TKMPTuple2, or only of TKMPTuple3 (exactly those
-  /// classes), are compared with the same tests inlined; the result is the
-  /// same. O(n * m) element tests at most.
+  /// A pattern made only of TKMPTuple2, or only of TKMPTuple3 (exactly those
+  /// classes), is compared with the tests of its Equals inlined for text
+  /// elements of that same exact class, and through its Equals for any
+  /// other; the result is the same. O(n * m) element tests at most.
   [[nodiscard]] static std::vector<TSequenceMatch> FindAll(
       std::span<const TKMPInterface* const> Pattern, std::span<const TKMPInterface* const> Text,
       double Err, TSequenceMatchOptions Options = {});
