@@ -2,12 +2,15 @@
 // input: every path (schoolbook, Karatsuba, transforms of 16-, 15- and
 // 9-digit coefficients, wrapped lengths, lean and shared sums) on operands
 // of up to 400 limbs, random, all nines or with runs of zero limbs. Each
-// input also checks A * B + C * D and a square inside a sum of products.
+// input also checks A * B + C * D and a square inside a sum of products,
+// and schoolbook itself (rows, blocks, two products in one set of columns)
+// against the naive long multiplication of the tests.
 #include <cstdint>
 #include <limits>
 #include <span>
 
 #include "FuzzInput.hpp"
+#include "bignum/Naive.hpp"
 #include "bignum/Limbs.hpp"
 #include "bignum/Multiplier.hpp"
 
@@ -54,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   const bn::Limbs d = operand(in);
   const bn::Limbs ab = bn::mul_schoolbook(a, b);
   const bn::Limbs cd = bn::mul_schoolbook(c, d);
+  fuzz::expect(ab == bignum_test::naive_product(a, b), "schoolbook A * B equals long multiplication");
+  fuzz::expect(cd == bignum_test::naive_product(c, d), "schoolbook C * D equals long multiplication");
+  fuzz::expect(bn::mul_add_schoolbook(a, b, c, d) == bignum_test::naive_sum(ab, cd),
+               "schoolbook A * B + C * D equals long multiplication");
   fuzz::expect(multiplier.mul(a, b) == ab, "A * B equals schoolbook");
   fuzz::expect(multiplier.mul(a, a) == bn::mul_schoolbook(a, a), "A * A equals schoolbook");
   fuzz::expect(multiplier.mul_add(a, b, c, d) == bn::add(ab, cd), "A * B + C * D equals schoolbook");

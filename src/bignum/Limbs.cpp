@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <initializer_list>
+#include <utility>
+
+#include "rtl/internal/MulColumns.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -66,18 +70,96 @@ Limbs mul_small(const Limbs& A, std::uint32_t AFactor) {
   return r;
 }
 
-// Products are summed in 64-bit columns and carried every 16 rows: sixteen
-// products of limbs below 10^9 plus a carried limb stay below 2^64, and the
-// inner loop is a plain multiply-add the compiler can vectorise (measured
-// 15-20% faster with two rows per pass than with one).
-Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
-  if (A.empty() || B.empty()) return {};
-  const Limbs& outer = A.size() <= B.size() ? A : B;
-  const Limbs& inner = A.size() <= B.size() ? B : A;
-  const std::size_t length = A.size() + B.size();
-  // Short products (most of the series' leaves) keep their columns on the
-  // stack.
-  constexpr std::size_t kStackColumns = 48;
+namespace {
+
+// Schoolbook products summed in 64-bit columns (least significant first),
+// every column kept below 2^37 between the steps (far below the 2^64 - 18
+// 10^18 that a block of products may start from), then carried once.
+
+// Outer operands shorter than this take the row form.
+constexpr std::size_t kBlocksFrom = 20;
+// Rows per block of the block form.
+constexpr std::size_t kBlockRows = 18;
+// Columns and widened operands up to this many words live on the stack.
+constexpr std::size_t kStackWords = 1024;
+
+// Columns [AFrom, ATo) keep their values mod 10^9 plus the quotient of the
+// column below, and column ATo gains the last quotient: no carry chain, so
+// the divisions overlap. Columns below 2^64 drop below 10^9 + 2^64 / 10^9
+// < 2^35.
+void spread(u64* acc, std::size_t AFrom, std::size_t ATo) noexcept {
+  u64 quotient = 0;
+  for (std::size_t k = AFrom; k < ATo; ++k) {
+    const u64 t = acc[k];
+    const u64 q = t / kLimbBase;
+    acc[k] = t - q * kLimbBase + quotient;
+    quotient = q;
+  }
+  acc[ATo] += quotient;
+}
+
+// Rows in pairs, spread every 16 rows: sixteen products of limbs below
+// 10^9 on a column below 2^37 stay below 2^64; the inner loop is a plain
+// multiply-add the compiler vectorises (two rows per pass measured 15-20%
+// faster than one). For short outer operands.
+void add_rows(u64* acc, const Limbs& outer, const Limbs& inner) {
+  constexpr std::size_t kRowsPerCarry = 16;
+  const std::uint32_t* b = inner.data();
+  const std::size_t nb = inner.size();
+  for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
+    const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
+    // Rows two at a time: column i + j gains a_i b[j] + a_(i+1) b[j - 1],
+    // one load and store of the column for two products.
+    std::size_t i = i0;
+    for (; i + 1 < i1; i += 2) {
+      const u64 a0 = outer[i];
+      const u64 a1 = outer[i + 1];
+      u64* row = acc + i;
+      row[0] += a0 * b[0];
+      for (std::size_t j = 1; j < nb; ++j) row[j] += a0 * b[j] + a1 * b[j - 1];
+      row[nb] += a1 * b[nb - 1];
+    }
+    for (; i < i1; ++i) {
+      const u64 a = outer[i];
+      u64* row = acc + i;
+      for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
+    }
+    spread(acc, i0, i1 + nb - 1);  // the rows' columns, and the one above them
+  }
+}
+
+// Blocks of 18 rows times the whole inner operand, column by column (the
+// platform kernel), then one pass per block that is not a carry chain:
+// column k keeps its value mod 10^9 plus the quotient of column k - 1, so
+// the block's columns drop below 10^9 + 2^64 / 10^9 < 2^35, the one above
+// them gains less than 2^35, and 18 more products below 10^18 keep every
+// column under 2^64. AWide has room for the inner operand with kBlockRows
+// words on either side.
+void add_blocks(u64* acc, const Limbs& outer, const Limbs& inner, u64* AWide) {
+  const std::size_t m = outer.size();
+  const std::size_t nb = inner.size();
+  std::fill(AWide, AWide + kBlockRows, u64{0});
+  u64* const b = AWide + kBlockRows;
+  for (std::size_t j = 0; j < nb; ++j) b[j] = inner[j];
+  std::fill(b + nb, b + nb + kBlockRows, u64{0});
+  const rtl_internal::MulColumnsFn kernel = rtl_internal::mul_columns_kernel();
+  u64 row[kBlockRows];
+  for (std::size_t i0 = 0; i0 < m; i0 += kBlockRows) {
+    const std::size_t rows = std::min(kBlockRows, m - i0);
+    for (std::size_t r = 0; r < rows; ++r) row[r] = outer[i0 + r];
+    const std::size_t columns = nb + rows - 1;
+    kernel(acc + i0, columns, row, rows, b);
+    spread(acc, i0, i0 + columns);
+  }
+}
+
+// One product with a short outer operand: rows in pairs into columns on
+// the stack, each group of 16 rows carried at once (the carry stops where
+// it dies past the group), the columns already limbs at the end. Cheaper
+// than spreading for the series' many short products.
+Limbs mul_rows(const Limbs& outer, const Limbs& inner) {
+  const std::size_t length = outer.size() + inner.size();
+  constexpr std::size_t kStackColumns = 64;
   u64 stack_columns[kStackColumns];
   std::vector<u64> heap_columns;
   u64* acc = stack_columns;
@@ -91,8 +173,6 @@ Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   const std::size_t nb = inner.size();
   for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
     const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
-    // Rows two at a time: column i + j gains a_i b[j] + a_(i+1) b[j - 1],
-    // one load and store of the column for two products.
     std::size_t i = i0;
     for (; i + 1 < i1; i += 2) {
       const u64 a0 = outer[i];
@@ -119,6 +199,67 @@ Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   for (std::size_t k = 0; k < length; ++k) r[k] = static_cast<std::uint32_t>(acc[k]);
   trim(r);
   return r;
+}
+
+// The sum of AProducts (pairs of non-empty operands), shorter operand of
+// each pair as the rows.
+Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>> AProducts) {
+  std::size_t length = 0;
+  std::size_t widest = 0;
+  for (const auto& [a, b] : AProducts) {
+    length = std::max(length, a->size() + b->size());
+    widest = std::max(widest, std::max(a->size(), b->size()) + 2 * kBlockRows);
+  }
+  ++length;  // room for the carry of a sum
+  u64 stack_words[kStackWords];
+  std::vector<u64> heap_words;
+  u64* words = stack_words;
+  if (length + widest > kStackWords) {
+    heap_words.resize(length + widest);
+    words = heap_words.data();
+  }
+  u64* const acc = words;
+  std::fill(acc, acc + length, u64{0});
+  for (const auto& [a, b] : AProducts) {
+    const Limbs& outer = a->size() <= b->size() ? *a : *b;
+    const Limbs& inner = a->size() <= b->size() ? *b : *a;
+    if (outer.size() < kBlocksFrom) {
+      add_rows(acc, outer, inner);
+    } else {
+      add_blocks(acc, outer, inner, words + length);
+    }
+  }
+  // Columns below 2^37 spread to below 10^9 + 138, so the carries are 0 or
+  // 1 and the chain is a comparison.
+  spread(acc, 0, length - 1);
+  Limbs r(length);
+  u64 carry = 0;
+  for (std::size_t k = 0; k < length; ++k) {
+    u64 t = acc[k] + carry;
+    carry = t >= kLimbBase ? 1 : 0;
+    t -= carry * kLimbBase;
+    r[k] = static_cast<std::uint32_t>(t);
+  }
+  assert(carry == 0 && "mul_schoolbook: product longer than its columns");
+  trim(r);
+  return r;
+}
+
+}  // namespace
+
+Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
+  if (A.empty() || B.empty()) return {};
+  if (std::min(A.size(), B.size()) < kBlocksFrom) return A.size() <= B.size() ? mul_rows(A, B) : mul_rows(B, A);
+  return schoolbook_sum({{&A, &B}});
+}
+
+Limbs mul_add_schoolbook(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D) {
+  const bool first = !A.empty() && !B.empty();
+  const bool second = !C.empty() && !D.empty();
+  if (first && second) return schoolbook_sum({{&A, &B}, {&C, &D}});
+  if (first) return schoolbook_sum({{&A, &B}});
+  if (second) return schoolbook_sum({{&C, &D}});
+  return {};
 }
 
 Limbs from_u64(std::uint64_t AValue) {

@@ -51,8 +51,10 @@ inline void scale(Limbs& A, std::uint32_t AFactor) {
     carry /= kLimbBase;
   }
 }
-/// Schoolbook product, O(|A| |B|): the base case and the reference.
+/// Schoolbook product, O(|A| |B|): the base case of every other path.
 [[nodiscard]] Limbs mul_schoolbook(const Limbs& A, const Limbs& B);
+/// A * B + C * D by schoolbook, summed in one set of columns.
+[[nodiscard]] Limbs mul_add_schoolbook(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D);
 
 /// AValue as limbs.
 [[nodiscard]] Limbs from_u64(std::uint64_t AValue);

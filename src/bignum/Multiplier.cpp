@@ -115,6 +115,13 @@ void Multiplier::mul_sums(std::span<const Limbs* const> AOperands, std::span<con
       continue;
     }
     Limbs& r = AResults[s];
+    const auto short_product = [&](const Product& AProduct) {
+      return std::min(AOperands[AProduct.A]->size(), AOperands[AProduct.B]->size()) <= FThresholds.SchoolbookLimbs;
+    };
+    if (sum.size() == 2 && short_product(sum[0]) && short_product(sum[1])) {  // one set of columns
+      r = mul_add_schoolbook(*AOperands[sum[0].A], *AOperands[sum[0].B], *AOperands[sum[1].A], *AOperands[sum[1].B]);
+      continue;
+    }
     for (std::size_t t = 0; t < sum.size(); ++t) {
       Limbs product = mul(*AOperands[sum[t].A], *AOperands[sum[t].B]);
       r = t == 0 ? std::move(product) : add(r, product);

@@ -20,7 +20,7 @@ namespace qorvan::bignum_internal {
 /// Tests pass small bounds to drive every path on small operands.
 struct Thresholds {
   /// Shorter operand at most this long: schoolbook.
-  std::size_t SchoolbookLimbs = 96;
+  std::size_t SchoolbookLimbs = 240;
   /// Then, shorter operand at most this long and both halves of the split
   /// non-empty: Karatsuba; transforms beyond.
   std::size_t KaratsubaLimbs = 360;

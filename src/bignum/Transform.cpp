@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bignum/PrimeField.hpp"
+#include "rtl/internal/NttPass.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -36,36 +37,15 @@ namespace {
 // into their quarters.
 constexpr std::size_t kCacheBlock = std::size_t{1} << 13;
 
-struct Stages {
-  const u64* rt;
-  u64 p;
-  u64 pinv;
-};
+using Stages = rtl_internal::NttStages;
 
-// Forward stages len and len / 2 on the blocks of 4q = 2 len values in
-// [a, a + ASize).
+// Two stages at a time: the platform kernel where it runs.
 void dif_pass(u64* a, std::size_t ASize, std::size_t ALen, const Stages& S) {
-  const u64 p2 = 2 * S.p;
-  const std::size_t q = ALen / 2;
-  const u64* w1 = S.rt + ALen;  // stage len: w^j and w^(j + q)
-  const u64* w2 = S.rt + q;     // stage q: w^j
-  for (std::size_t i = 0; i < ASize; i += 4 * q) {
-    u64* x = a + i;
-    for (std::size_t j = 0; j < q; ++j) {
-      const u64 x0 = x[j];
-      const u64 x1 = x[j + q];
-      const u64 x2 = x[j + 2 * q];
-      const u64 x3 = x[j + 3 * q];
-      const u64 y0 = reduce2(x0 + x2, p2);
-      const u64 y2 = mont_lazy(x0 + p2 - x2, w1[j], S.p, S.pinv);
-      const u64 y1 = reduce2(x1 + x3, p2);
-      const u64 y3 = mont_lazy(x1 + p2 - x3, w1[j + q], S.p, S.pinv);
-      x[j] = reduce2(y0 + y1, p2);
-      x[j + q] = mont_lazy(y0 + p2 - y1, w2[j], S.p, S.pinv);
-      x[j + 2 * q] = reduce2(y2 + y3, p2);
-      x[j + 3 * q] = mont_lazy(y2 + p2 - y3, w2[j], S.p, S.pinv);
-    }
-  }
+  rtl_internal::ntt_dif_pass_kernel()(a, ASize, ALen, S);
+}
+
+void dit_pass(u64* a, std::size_t ASize, std::size_t AQ, const Stages& S) {
+  rtl_internal::ntt_dit_pass_kernel()(a, ASize, AQ, S);
 }
 
 // Every forward stage inside one block of ASize values (stages ASize / 2
@@ -79,56 +59,12 @@ void dif_block(u64* a, std::size_t ASize, const Stages& S) {
   std::size_t len = ASize / 2;
   for (; len >= 2; len >>= 2) dif_pass(a, ASize, len, S);
   if (len == 1) {
-    const u64 p2 = 2 * S.p;
+    const u64 p2 = 2 * S.P;
     for (std::size_t i = 0; i < ASize; i += 2) {
       const u64 u = a[i];
       const u64 v = a[i + 1];
       a[i] = reduce2(u + v, p2);
       a[i + 1] = reduce2(u + p2 - v, p2);  // w^0 = 1
-    }
-  }
-}
-
-// Inverse stages q and 2q on the blocks of 4q values, with
-// w^-j = -w^(2 len - j) for the stage of half-length len.
-void dit_pass(u64* a, std::size_t ASize, std::size_t AQ, const Stages& S) {
-  const u64 p2 = 2 * S.p;
-  const std::size_t q = AQ;
-  const u64* rt = S.rt;
-  for (std::size_t i = 0; i < ASize; i += 4 * q) {
-    u64* x = a + i;
-    {  // j = 0: the roots of the first stage are 1
-      const u64 u0 = reduce2(x[0], p2);
-      const u64 v0 = reduce2(x[q], p2);
-      const u64 u1 = reduce2(x[2 * q], p2);
-      const u64 v1 = reduce2(x[3 * q], p2);
-      const u64 y0 = reduce2(u0 + v0, p2);
-      const u64 y1 = u0 + p2 - v0;
-      const u64 y2 = reduce2(u1 + v1, p2);
-      const u64 y3 = u1 + p2 - v1;
-      const u64 t = mont_lazy(y3, rt[3 * q], S.p, S.pinv);  // w^-q = -w^(3q)
-      const u64 r1 = reduce2(y1, p2);
-      x[0] = y0 + y2;
-      x[2 * q] = y0 + p2 - y2;
-      x[q] = r1 + p2 - t;
-      x[3 * q] = r1 + t;
-    }
-    for (std::size_t j = 1; j < q; ++j) {
-      const u64 u0 = reduce2(x[j], p2);
-      const u64 t0 = mont_lazy(x[j + q], rt[2 * q - j], S.p, S.pinv);
-      const u64 u1 = reduce2(x[j + 2 * q], p2);
-      const u64 t1 = mont_lazy(x[j + 3 * q], rt[2 * q - j], S.p, S.pinv);
-      const u64 y0 = reduce2(u0 + p2 - t0, p2);
-      const u64 y1 = u0 + t0;
-      const u64 y2 = u1 + p2 - t1;
-      const u64 y3 = u1 + t1;
-      const u64 s0 = mont_lazy(y2, rt[4 * q - j], S.p, S.pinv);
-      const u64 s1 = mont_lazy(y3, rt[3 * q - j], S.p, S.pinv);
-      const u64 r1 = reduce2(y1, p2);
-      x[j] = y0 + p2 - s0;
-      x[j + 2 * q] = y0 + s0;
-      x[j + q] = r1 + p2 - s1;
-      x[j + 3 * q] = r1 + s1;
     }
   }
 }
@@ -144,7 +80,7 @@ void dit_block(u64* a, std::size_t ASize, const Stages& S) {
   std::size_t len = 1;
   for (; 4 * len <= ASize; len <<= 2) dit_pass(a, ASize, len, S);
   if (len < ASize) {  // one stage left: len = ASize / 2
-    const u64 p2 = 2 * S.p;
+    const u64 p2 = 2 * S.P;
     u64* x = a;
     u64* y = a + len;
     const u64 u0 = reduce2(x[0], p2);
@@ -153,7 +89,7 @@ void dit_block(u64* a, std::size_t ASize, const Stages& S) {
     y[0] = u0 + p2 - v0;
     for (std::size_t j = 1; j < len; ++j) {
       const u64 u = reduce2(x[j], p2);
-      const u64 t = mont_lazy(y[j], S.rt[2 * len - j], S.p, S.pinv);
+      const u64 t = mont_lazy(y[j], S.Roots[2 * len - j], S.P, S.PInv);
       x[j] = u + p2 - t;
       y[j] = u + t;
     }
@@ -252,7 +188,7 @@ void Transforms::forward(const Coeffs& A, std::size_t ASize, int APrime, std::ve
   if (half >= 1 && A.size() <= half) {
     // The upper half is zero: the first stage only multiplies.
     for (std::size_t j = 1; j < A.size(); ++j) {
-      a[j + half] = mont_lazy(a[j], stages.rt[half + j], pr.p, pr.pinv);
+      a[j + half] = mont_lazy(a[j], stages.Roots[half + j], pr.p, pr.pinv);
     }
     if (!A.empty()) a[half] = a[0];
     dif_block(a, half, stages);

@@ -10,20 +10,17 @@
 #include "bignum/Decimal.hpp"
 #include "bignum/Limbs.hpp"
 #include "bignum/Multiplier.hpp"
-#include "rtl/internal/WideMul.hpp"
 
 namespace qorvan::numeric_internal {
 
-using bignum_internal::from_u64;
-using bignum_internal::from_wide;
 using bignum_internal::inv_sqrt;
+using bignum_internal::kLimbBase;
+using bignum_internal::one_minus;
 using bignum_internal::Limbs;
-using bignum_internal::mul_schoolbook;
 using bignum_internal::mul_small;
 using bignum_internal::Multiplier;
 using bignum_internal::Product;
 using bignum_internal::Real;
-using bignum_internal::sub;
 using bignum_internal::Sum;
 
 namespace {
@@ -41,12 +38,90 @@ struct Sums {
   Limbs P, Q, T;
 };
 
-// p_k = (6k-5)(2k-1)(6k-1) < 2^66 and q_k = k^3 640320^3 / 24 < 2^114 for
-// k below 10^6, as 128-bit products.
-Limbs term_p(std::uint64_t AK) { return from_wide(rtl_internal::mul_64x64((6 * AK - 5) * (2 * AK - 1), 6 * AK - 1)); }
+// A pair's values (p_k < 2^66, q_k < 2^114, a_k < 2^50 and their products,
+// below 10^81) in base-10^9 limbs on the stack: the series has one pair per
+// 28 digits, and limbs on the heap would cost more than the arithmetic.
+struct Short {
+  static constexpr std::size_t kCapacity = 10;
+  std::uint32_t L[kCapacity] = {};
+  std::size_t N = 0;  // limbs in use, the top one non-zero (zero: none)
 
-Limbs term_q(std::uint64_t AK) {
-  return from_wide(rtl_internal::mul_64x64(AK * AK * AK, std::uint64_t{36864000} * 296740963));  // 640320^3 / 24
+  explicit Short(std::uint64_t AValue) {
+    for (; AValue != 0; AValue /= kLimbBase) L[N++] = static_cast<std::uint32_t>(AValue % kLimbBase);
+  }
+  Short() = default;
+
+  // *this * AFactor, AFactor < 2^32.
+  void scale(std::uint32_t AFactor) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::uint64_t t = std::uint64_t{L[i]} * AFactor + carry;
+      L[i] = static_cast<std::uint32_t>(t % kLimbBase);
+      carry = t / kLimbBase;
+    }
+    for (; carry != 0; carry /= kLimbBase) {
+      assert(N < kCapacity && "Short: too long");
+      L[N++] = static_cast<std::uint32_t>(carry % kLimbBase);
+    }
+  }
+
+  Limbs limbs() const { return Limbs(L, L + N); }
+};
+
+// A * B; at most five products per column, each below 10^18.
+Short times(const Short& A, const Short& B) {
+  Short r;
+  if (A.N == 0 || B.N == 0) return r;
+  assert(A.N + B.N <= Short::kCapacity && std::min(A.N, B.N) <= 5 && "times: too long");
+  std::uint64_t acc[Short::kCapacity] = {};
+  for (std::size_t i = 0; i < A.N; ++i) {
+    for (std::size_t j = 0; j < B.N; ++j) acc[i + j] += std::uint64_t{A.L[i]} * B.L[j];
+  }
+  std::uint64_t carry = 0;
+  for (std::size_t k = 0; k < A.N + B.N; ++k) {
+    const std::uint64_t t = acc[k] + carry;
+    r.L[k] = static_cast<std::uint32_t>(t % kLimbBase);
+    carry = t / kLimbBase;
+  }
+  r.N = A.N + B.N;
+  while (r.N > 0 && r.L[r.N - 1] == 0) --r.N;
+  return r;
+}
+
+// A - B for A >= B.
+Short minus(const Short& A, const Short& B) {
+  assert(A.N >= B.N && "minus: negative difference");
+  Short r = A;
+  std::uint32_t borrow = 0;
+  for (std::size_t i = 0; i < A.N; ++i) {
+    const std::uint32_t take = (i < B.N ? B.L[i] : 0) + borrow;
+    borrow = r.L[i] < take ? 1 : 0;
+    r.L[i] = borrow != 0 ? r.L[i] + kLimbBase - take : r.L[i] - take;
+  }
+  assert(borrow == 0 && "minus: negative difference");
+  while (r.N > 0 && r.L[r.N - 1] == 0) --r.N;
+  return r;
+}
+
+// p_k = (6k-5)(2k-1)(6k-1) and q_k = k^3 640320^3 / 24 = k^3 36864000
+// 296740963 from 64-bit values and factors below 2^32: (6k-5)(2k-1) and
+// k^3 fit 64 bits for k below 2^21 (CalcPi's digit limit needs k below
+// 10^6).
+[[maybe_unused]] constexpr std::uint64_t kMaxTerm = std::uint64_t{1} << 21;  // read by the asserts
+
+Short term_p(std::uint64_t AK) {
+  assert(AK >= 1 && AK < kMaxTerm && "term_p: term out of range");
+  Short r((6 * AK - 5) * (2 * AK - 1));
+  r.scale(static_cast<std::uint32_t>(6 * AK - 1));
+  return r;
+}
+
+Short term_q(std::uint64_t AK) {
+  assert(AK >= 1 && AK < kMaxTerm && "term_q: term out of range");
+  Short r(AK * AK * AK);
+  r.scale(36864000);
+  r.scale(296740963);
+  return r;
 }
 
 // The terms k and k + 1 (k even). With the signs p_j -> -p_j (j >= 1) the
@@ -55,14 +130,13 @@ Limbs term_q(std::uint64_t AK) {
 // magnitudes, |T| = |T1| |Q2| + |P1| |T2|. Inside the pair the second term
 // is subtracted; it is smaller by a factor of about 10^14.
 Sums pair(std::uint64_t AK) {
-  const Limbs p1 = term_p(AK + 1);
-  const Limbs q1 = term_q(AK + 1);
-  const Limbs first = mul_schoolbook(from_u64(kA + kB * AK), q1);
-  const Limbs second = mul_schoolbook(p1, from_u64(kA + kB * (AK + 1)));
-  if (AK == 0) return {p1, q1, sub(first, second)};
-  const Limbs p0 = term_p(AK);
-  return {mul_schoolbook(p0, p1), mul_schoolbook(term_q(AK), q1),
-          mul_schoolbook(p0, sub(first, second))};
+  const Short p1 = term_p(AK + 1);
+  const Short q1 = term_q(AK + 1);
+  const Short first = times(Short(kA + kB * AK), q1);
+  const Short second = times(p1, Short(kA + kB * (AK + 1)));
+  if (AK == 0) return {p1.limbs(), q1.limbs(), minus(first, second).limbs()};
+  const Short p0 = term_p(AK);
+  return {times(p0, p1).limbs(), times(term_q(AK), q1).limbs(), times(p0, minus(first, second)).limbs()};
 }
 
 // The sums over two adjacent ranges joined: P = P1 P2 (only when ANeedP),
@@ -108,13 +182,37 @@ Limbs pi_scaled(std::size_t AFraction) {
   sums.P.clear();
   truncate(q, n + 1);
   truncate(t, n + 1);
-  // sqrt(10005) / T = 10005 / sqrt(10005 T^2): one inverse square root of
-  // a full-length value replaces a reciprocal, an inverse square root of
-  // 10005 and one long product.
-  Real a = mul(multiplier, t, t);
-  truncate(a, n + 2);
-  a.M = mul_small(a.M, 10005);
-  Real v = mul(multiplier, q, inv_sqrt(multiplier, a, n));
+  // pi = 426880 sqrt(10005) q / t = 426880 10005 q y for y = 1 / sqrt(a),
+  // a = 10005 t^2. Newton's iteration gives y to half the precision, from
+  // the leading half of t; one last step, fused with the product by q
+  // (Karp and Markstein), doubles it: with e = 1 - a y^2 (exact for the y
+  // found), q / sqrt(a) = q y (1 - e)^(-1/2) = x + x e / 2 + O(e^2) for
+  // x = q y, and e, x e need only half the precision. e is a few units of
+  // 10^(-9 (h - 1)), so e^2 falls below 10^(-9 (n + 1)).
+  const std::size_t h = n / 2 + 2;
+  Real th = t;
+  truncate(th, h + 2);
+  Real ah = mul(multiplier, th, th);
+  truncate(ah, h + 2);
+  ah.M = mul_small(ah.M, 10005);
+  const Real y = inv_sqrt(multiplier, ah, h);
+  Real w = mul(multiplier, t, y);  // t y, then a y^2 = 10005 (t y)^2
+  truncate(w, n + 2);
+  Real w2 = mul(multiplier, w, w);
+  truncate(w2, n + 2);
+  w2.M = mul_small(w2.M, 10005);
+  bool negative = false;
+  Real e = one_minus(w2, negative);
+  truncate(e, h + 1);
+  Real x = mul(multiplier, q, y);
+  truncate(x, n + 2);
+  Real xh = x;
+  truncate(xh, h + 2);
+  Real c = mul(multiplier, xh, e);
+  truncate(c, h + 2);
+  c.M = mul_small(c.M, kLimbBase / 2);  // c / 2 = c * 5 * 10^8 * 10^-9
+  c.E -= 1;
+  Real v = add(x, c, negative);
   truncate(v, n + 1);
   v.M = mul_small(v.M, 4270934400u);  // 426880 * 10005
   // Align to 10^(-9 AFraction); the value is about 3.14, so E < -AFraction.

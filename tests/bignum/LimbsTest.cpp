@@ -10,6 +10,7 @@
 
 #include "Naive.hpp"
 #include "bignum/Limbs.hpp"
+#include "rtl/internal/MulColumns.hpp"
 #include "rtl/internal/WideMul.hpp"
 
 namespace {
@@ -33,8 +34,11 @@ TEST(MulWide, MatchesThePortableForm) {
   EXPECT_EQ(qorvan::rtl_internal::mul_64x64_portable(~0ull, ~0ull).Hi, ~0ull - 1);
 }
 
-// Schoolbook (rows in pairs, carried every 16 rows), the base case of
-// every other path, against the naive product.
+// Schoolbook, the base case of every other path, against the naive
+// product: the row form (outer operand below 20 limbs, carried every 16
+// rows) and the block form (18 rows per kernel call), their columns on the
+// stack or, past 64 columns (rows) or 1024 words (blocks), on the heap. All nines puts every column at
+// its largest.
 TEST(Limbs, SchoolbookMatchesLongMultiplication) {
   struct Lengths {
     std::size_t A, B;
@@ -42,21 +46,96 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
   };
   const Lengths lengths[] = {
       {1, 1, "one limb each"},       {3, 5, "a pair of rows and a single one"},
-      {2, 9, "one pair of rows"},    {16, 16, "a whole carry group of pairs"},
-      {24, 24, "the columns exactly fill the stack buffer"},
-      {24, 25, "one column past it"}, {17, 40, "more than 16 rows: a carry pass between"},
-      {33, 90, "three carry passes"},
+      {2, 9, "one pair of rows"},    {16, 16, "a whole group of pairs"},
+      {17, 40, "more than 16 rows: a spread between"},
+      {19, 19, "the longest row form"},
+      {3, 70, "a row form past its 64 stack columns"},
+      {20, 20, "the shortest block form: one partial block"},
+      {18, 1, "one-limb inner operand"},
+      {36, 37, "two whole blocks"},
+      {55, 90, "three blocks and one row"},
+      {20, 1200, "lopsided, on the heap"},
+      {490, 490, "just on the stack"},
+      {500, 501, "just past it"},
   };
   std::mt19937_64 gen(17);
   for (const Lengths& len : lengths) {
     for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
-      SCOPED_TRACE(testing::Message() << len.Why << ", fill " << static_cast<int>(fill));
+      SCOPED_TRACE(testing::Message() << len.Why << " (" << len.A << " x " << len.B << "), fill "
+                                      << static_cast<int>(fill));
       const Limbs a = make_limbs(gen, len.A, fill);
       const Limbs b = make_limbs(gen, len.B, fill);
       EXPECT_EQ(bn::mul_schoolbook(a, b), naive_product(a, b));
+      EXPECT_EQ(bn::mul_schoolbook(b, a), naive_product(a, b));
     }
   }
   EXPECT_TRUE(bn::mul_schoolbook(Limbs{}, Limbs{5}).empty());
+}
+
+// Two products in one set of columns: every pairing of the row and block
+// forms, lengths that differ so one product's top columns lie above the
+// other's, and empty factors.
+TEST(Limbs, SchoolbookSumOfTwoProducts) {
+  struct Lengths {
+    std::size_t A, B, C, D;
+    const char* Why;
+  };
+  const Lengths lengths[] = {
+      {3, 4, 5, 2, "two row forms"},
+      {30, 40, 5, 60, "blocks, then rows"},
+      {7, 9, 45, 50, "rows below, blocks above"},
+      {60, 61, 59, 62, "two block forms"},
+      {19, 300, 21, 280, "lopsided, rows and blocks"},
+      {400, 401, 12, 800, "on the heap"},
+  };
+  std::mt19937_64 gen(23);
+  for (const Lengths& len : lengths) {
+    for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
+      SCOPED_TRACE(testing::Message() << len.Why << ", fill " << static_cast<int>(fill));
+      const Limbs a = make_limbs(gen, len.A, fill), b = make_limbs(gen, len.B, fill);
+      const Limbs c = make_limbs(gen, len.C, fill), d = make_limbs(gen, len.D, fill);
+      const Limbs ab = naive_product(a, b), cd = naive_product(c, d);
+      EXPECT_EQ(bn::mul_add_schoolbook(a, b, c, d), naive_sum(ab, cd));
+      EXPECT_EQ(bn::mul_add_schoolbook(a, b, Limbs{}, d), ab);
+      EXPECT_EQ(bn::mul_add_schoolbook(Limbs{}, b, c, d), cd);
+    }
+  }
+  EXPECT_TRUE(bn::mul_add_schoolbook(Limbs{}, Limbs{1}, Limbs{2}, Limbs{}).empty());
+}
+
+// Every compiled form of the column kernel gives the portable twin's sums,
+// at the largest inputs the schoolbook feeds it (18 rows of 10^9 - 1 on
+// columns just below 2^37), over column counts around its vector widths.
+TEST(Limbs, ColumnKernelFormsAgree) {
+  namespace rt = qorvan::rtl_internal;
+  std::vector<std::pair<rt::MulColumnsFn, const char*>> forms = {{rt::mul_columns_kernel(), "chosen"}};
+#if QORVAN_MUL_COLUMNS_SSE2
+  forms.emplace_back(&rt::mul_columns_sse2, "SSE2");
+#endif
+#if QORVAN_MUL_COLUMNS_AVX2
+  if (rt::mul_columns_has_avx2()) forms.emplace_back(&rt::mul_columns_avx2, "AVX2");
+#endif
+  std::mt19937_64 gen(29);
+  constexpr std::size_t kRows = 18;
+  for (const std::size_t count : {1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 70u}) {
+    for (const std::size_t rows : {1u, 2u, 17u, 18u}) {
+      for (const bool largest : {false, true}) {
+        std::vector<std::uint64_t> b(count + 2 * kRows, 0);
+        for (std::size_t j = 0; j < count; ++j) b[kRows + j] = largest ? kLimbBase - 1 : gen() % kLimbBase;
+        std::vector<std::uint64_t> row(rows);
+        for (std::uint64_t& x : row) x = largest ? kLimbBase - 1 : gen() % kLimbBase;
+        std::vector<std::uint64_t> start(count);
+        for (std::uint64_t& x : start) x = largest ? (std::uint64_t{1} << 37) - 1 : gen() >> 27;
+        std::vector<std::uint64_t> want = start;
+        rt::mul_columns_portable(want.data(), count, row.data(), rows, b.data() + kRows);
+        for (const auto& [form, name] : forms) {
+          std::vector<std::uint64_t> got = start;
+          form(got.data(), count, row.data(), rows, b.data() + kRows);
+          EXPECT_EQ(got, want) << name << ", " << count << " columns, " << rows << " rows";
+        }
+      }
+    }
+  }
 }
 
 // A broken invariant (a negative difference) stops a debug build; an

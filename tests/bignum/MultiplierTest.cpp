@@ -13,6 +13,8 @@
 #include "Naive.hpp"
 #include "bignum/LengthPlan.hpp"
 #include "bignum/Multiplier.hpp"
+#include "bignum/PrimeField.hpp"
+#include "rtl/internal/NttPass.hpp"
 
 namespace {
 
@@ -81,7 +83,8 @@ TEST(Multiplier, EveryPathMatchesTheNaiveProduct) {
       {72, 73, "16 coefficients wrapped, the most that halve the transform"},
       {73, 73, "17 past the half: the full length"},
       {109, 109, "wrapped in the 15-digit form"},
-      {97, 97, "just past the default schoolbook bound"},
+      {97, 97, "past the earlier schoolbook bound of 96"},
+      {241, 241, "just past the default schoolbook bound"},
       {200, 7, "very unbalanced"},
       {361, 361, "just past the default Karatsuba bound"},
       {641, 641, "15-digit coefficients: 3 * 256 values, one coefficient wrapped"},
@@ -118,6 +121,47 @@ TEST(Multiplier, EveryPathMatchesTheNaiveProduct) {
       }
     }
     EXPECT_TRUE(multiplier.mul(Limbs{}, make_limbs(gen, 50, Fill::Random)).empty()) << "zero";
+  }
+}
+
+// Every compiled form of the two-stage transform passes gives the portable
+// twin's values, for both primes, the largest inputs each pass takes
+// (below 2p forward, 4p inverse) and every block size from those the
+// platform form leaves to the twin up to several vectors.
+TEST(Transform, PassFormsAgree) {
+  namespace rt = qorvan::rtl_internal;
+  struct Form {
+    rt::NttPassFn Dif, Dit;
+    const char* Why;
+  };
+  std::vector<Form> forms = {{rt::ntt_dif_pass_kernel(), rt::ntt_dit_pass_kernel(), "chosen"}};
+#if QORVAN_NTT_PASS_AVX2
+  if (rt::ntt_pass_has_avx2()) forms.push_back({&rt::ntt_dif_pass_avx2, &rt::ntt_dit_pass_avx2, "AVX2"});
+#endif
+  std::mt19937_64 gen(31);
+  for (const bn::Prime& prime : bn::kPrimes) {
+    std::vector<std::uint64_t> roots(1024);
+    for (std::uint64_t& r : roots) r = gen() % prime.p;
+    const rt::NttStages stages{roots.data(), prime.p, prime.pinv};
+    for (const std::size_t q : {1u, 2u, 4u, 8u, 16u, 64u}) {
+      for (const bool largest : {false, true}) {
+        const std::size_t size = 8 * q;  // two blocks
+        std::vector<std::uint64_t> forward(size), inverse(size);
+        for (std::uint64_t& x : forward) x = largest ? 2 * prime.p - 1 : gen() % (2 * prime.p);
+        for (std::uint64_t& x : inverse) x = largest ? 4 * prime.p - 1 : gen() % (4 * prime.p);
+        std::vector<std::uint64_t> want_dif = forward, want_dit = inverse;
+        rt::ntt_dif_pass_portable(want_dif.data(), size, 2 * q, stages);
+        rt::ntt_dit_pass_portable(want_dit.data(), size, q, stages);
+        for (const Form& form : forms) {
+          SCOPED_TRACE(testing::Message() << form.Why << ", q = " << q << (largest ? ", largest inputs" : ""));
+          std::vector<std::uint64_t> dif = forward, dit = inverse;
+          form.Dif(dif.data(), size, 2 * q, stages);
+          form.Dit(dit.data(), size, q, stages);
+          EXPECT_EQ(dif, want_dif);
+          EXPECT_EQ(dit, want_dit);
+        }
+      }
+    }
   }
 }
 

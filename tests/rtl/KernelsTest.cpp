@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "rtl/internal/MaxPlusBlock.hpp"
+#include "rtl/internal/MulColumns.hpp"  // compared with its twin in tests/bignum
+#include "rtl/internal/NttPass.hpp"     // likewise
 #include "rtl/internal/Prefetch.hpp"  // kPrefetchPlatform; the hint has no result to compare
 #include "rtl/internal/SelectStep.hpp"
 #include "rtl/internal/WideMul.hpp"
@@ -26,11 +28,15 @@ TEST(Kernels, ReportWhichVariantIsCompiled) {
   EXPECT_FALSE(ri::kMaxPlusBlockPlatform);
   EXPECT_FALSE(ri::kWideMulPlatform);
   EXPECT_FALSE(ri::kPrefetchPlatform);
+  EXPECT_FALSE(ri::kMulColumnsPlatform);
+  EXPECT_FALSE(ri::kNttPassPlatform);
 #elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   EXPECT_TRUE(ri::kSelectStepPlatform);
   EXPECT_TRUE(ri::kMaxPlusBlockPlatform);
   EXPECT_TRUE(ri::kWideMulPlatform);
   EXPECT_TRUE(ri::kPrefetchPlatform);
+  EXPECT_TRUE(ri::kMulColumnsPlatform);
+  EXPECT_TRUE(ri::kNttPassPlatform);
 #else
   GTEST_SKIP() << "no expectation for this target";
 #endif

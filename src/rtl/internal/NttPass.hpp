@@ -1,0 +1,324 @@
+#ifndef QORVAN_SRC_RTL_INTERNAL_NTTPASS_HPP
+#define QORVAN_SRC_RTL_INTERNAL_NTTPASS_HPP
+
+// Two radix-2 stages of a number-theoretic transform modulo a prime
+// p < 2^62 in Montgomery form (R = 2^64), in place over blocks of 4q
+// values: the forward (decimation in frequency) and the inverse
+// (decimation in time) pass of the big-number transforms. Products are
+// lazy (results in (0, 2p)), values stay in [0, 4p). The platform form
+// (GCC and Clang, AVX2 for its own target, chosen at run time with
+// libgcc's cpu model; not MinGW's GCC in unoptimised builds, which does
+// not keep the stack 32-byte aligned on Win64, GCC bug 54412) computes
+// four j at a time with the same integer steps, so it gives the same
+// values as the portable twin, which is plain C++. It needs p = 1 mod 2^32
+// and q >= 4 (forward) or q >= 8 (inverse), and passes the rest to the
+// twin. With QORVAN_PORTABLE_KERNELS
+// defined, only the twin is compiled. QORVAN_NTT_PASS_AVX2 stays defined:
+// it says whether the AVX2 form exists.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "rtl/internal/WideMul.hpp"
+
+#if !defined(QORVAN_PORTABLE_KERNELS) && (defined(__x86_64__) || defined(_M_X64)) && !defined(_MSC_VER) && \
+    (defined(__GNUC__) || defined(__clang__)) && (!defined(__MINGW32__) || defined(__clang__) || defined(__OPTIMIZE__))
+#define QORVAN_NTT_PASS_AVX2 1
+#include <immintrin.h>
+#else
+#define QORVAN_NTT_PASS_AVX2 0
+#endif
+
+namespace qorvan::rtl_internal {
+
+/// The roots and the prime of a pass: ARoots[len + j] = w^j for the
+/// primitive (2 len)-th root w of every stage half-length len, in
+/// Montgomery form; APInv = p^-1 mod 2^64.
+struct NttStages {
+  const std::uint64_t* Roots;
+  std::uint64_t P;
+  std::uint64_t PInv;
+};
+
+namespace ntt_pass {
+
+/// A B R^-1 mod p in (0, 2p), for A B < p 2^64.
+inline std::uint64_t mont_lazy(std::uint64_t A, std::uint64_t B, std::uint64_t P, std::uint64_t PInv) noexcept {
+  const Uint128 t = mul_64x64(A, B);
+  return t.Hi - mul_64x64(t.Lo * PInv, P).Hi + P;
+}
+
+/// A - 2p if that is not negative (A < 4p).
+inline std::uint64_t reduce2(std::uint64_t A, std::uint64_t P2) noexcept { return std::min(A, A - P2); }
+
+}  // namespace ntt_pass
+
+/// Forward stages len and len / 2 (q = len / 2) on the blocks of 4q values
+/// in [a, a + ASize).
+inline void ntt_dif_pass_portable(std::uint64_t* a, std::size_t ASize, std::size_t ALen,
+                                  const NttStages& S) noexcept {
+  using ntt_pass::mont_lazy;
+  using ntt_pass::reduce2;
+  const std::uint64_t p2 = 2 * S.P;
+  const std::size_t q = ALen / 2;
+  const std::uint64_t* w1 = S.Roots + ALen;  // stage len: w^j and w^(j + q)
+  const std::uint64_t* w2 = S.Roots + q;     // stage q: w^j
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    std::uint64_t* x = a + i;
+    for (std::size_t j = 0; j < q; ++j) {
+      const std::uint64_t x0 = x[j];
+      const std::uint64_t x1 = x[j + q];
+      const std::uint64_t x2 = x[j + 2 * q];
+      const std::uint64_t x3 = x[j + 3 * q];
+      const std::uint64_t y0 = reduce2(x0 + x2, p2);
+      const std::uint64_t y2 = mont_lazy(x0 + p2 - x2, w1[j], S.P, S.PInv);
+      const std::uint64_t y1 = reduce2(x1 + x3, p2);
+      const std::uint64_t y3 = mont_lazy(x1 + p2 - x3, w1[j + q], S.P, S.PInv);
+      x[j] = reduce2(y0 + y1, p2);
+      x[j + q] = mont_lazy(y0 + p2 - y1, w2[j], S.P, S.PInv);
+      x[j + 2 * q] = reduce2(y2 + y3, p2);
+      x[j + 3 * q] = mont_lazy(y2 + p2 - y3, w2[j], S.P, S.PInv);
+    }
+  }
+}
+
+namespace ntt_pass {
+
+/// The inverse pass at j = 0 of the block at x (the first stage's roots
+/// are 1).
+inline void dit_first(std::uint64_t* x, std::size_t q, const NttStages& S) noexcept {
+  const std::uint64_t p2 = 2 * S.P;
+  const std::uint64_t u0 = reduce2(x[0], p2);
+  const std::uint64_t v0 = reduce2(x[q], p2);
+  const std::uint64_t u1 = reduce2(x[2 * q], p2);
+  const std::uint64_t v1 = reduce2(x[3 * q], p2);
+  const std::uint64_t y0 = reduce2(u0 + v0, p2);
+  const std::uint64_t y1 = u0 + p2 - v0;
+  const std::uint64_t y2 = reduce2(u1 + v1, p2);
+  const std::uint64_t y3 = u1 + p2 - v1;
+  const std::uint64_t t = mont_lazy(y3, S.Roots[3 * q], S.P, S.PInv);  // w^-q = -w^(3q)
+  const std::uint64_t r1 = reduce2(y1, p2);
+  x[0] = y0 + y2;
+  x[2 * q] = y0 + p2 - y2;
+  x[q] = r1 + p2 - t;
+  x[3 * q] = r1 + t;
+}
+
+/// The inverse pass at 0 < j < q of the block at x.
+inline void dit_one(std::uint64_t* x, std::size_t q, std::size_t j, const NttStages& S) noexcept {
+  const std::uint64_t p2 = 2 * S.P;
+  const std::uint64_t* rt = S.Roots;
+  const std::uint64_t u0 = reduce2(x[j], p2);
+  const std::uint64_t t0 = mont_lazy(x[j + q], rt[2 * q - j], S.P, S.PInv);
+  const std::uint64_t u1 = reduce2(x[j + 2 * q], p2);
+  const std::uint64_t t1 = mont_lazy(x[j + 3 * q], rt[2 * q - j], S.P, S.PInv);
+  const std::uint64_t y0 = reduce2(u0 + p2 - t0, p2);
+  const std::uint64_t y1 = u0 + t0;
+  const std::uint64_t y2 = u1 + p2 - t1;
+  const std::uint64_t y3 = u1 + t1;
+  const std::uint64_t s0 = mont_lazy(y2, rt[4 * q - j], S.P, S.PInv);
+  const std::uint64_t s1 = mont_lazy(y3, rt[3 * q - j], S.P, S.PInv);
+  const std::uint64_t r1 = reduce2(y1, p2);
+  x[j] = y0 + p2 - s0;
+  x[j + 2 * q] = y0 + s0;
+  x[j + q] = r1 + p2 - s1;
+  x[j + 3 * q] = r1 + s1;
+}
+
+}  // namespace ntt_pass
+
+/// Inverse stages q and 2q on the blocks of 4q values, with w^-j =
+/// -w^(2 len - j) for the stage of half-length len; values in [0, 4p).
+inline void ntt_dit_pass_portable(std::uint64_t* a, std::size_t ASize, std::size_t AQ,
+                                  const NttStages& S) noexcept {
+  for (std::size_t i = 0; i < ASize; i += 4 * AQ) {
+    std::uint64_t* x = a + i;
+    ntt_pass::dit_first(x, AQ, S);
+    for (std::size_t j = 1; j < AQ; ++j) ntt_pass::dit_one(x, AQ, j, S);
+  }
+}
+
+/// Whether the AVX2 passes may be called here (false where they are not
+/// compiled).
+inline bool ntt_pass_has_avx2() noexcept {
+#if QORVAN_NTT_PASS_AVX2
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
+
+#if QORVAN_NTT_PASS_AVX2
+
+namespace ntt_pass {
+
+/// Four lanes of mont_lazy, from 32 x 32 -> 64-bit products: t = A B in
+/// halves, m = t mod 2^64 * p^-1, and the high half of m p from
+/// p = p1 2^32 + 1: m p = m1 p1 2^64 + (m0 p1 + m1) 2^32 + m0.
+struct Lanes {
+  __m256i P, P2, PHi, PInv, PInvHi, Low32;
+};
+
+__attribute__((target("avx2"))) inline __m256i mont_lazy4(__m256i A, __m256i B, const Lanes& L) noexcept {
+  const __m256i a_hi = _mm256_srli_epi64(A, 32);
+  const __m256i b_hi = _mm256_srli_epi64(B, 32);
+  const __m256i p00 = _mm256_mul_epu32(A, B);
+  const __m256i p01 = _mm256_mul_epu32(A, b_hi);
+  const __m256i p10 = _mm256_mul_epu32(a_hi, B);
+  const __m256i p11 = _mm256_mul_epu32(a_hi, b_hi);
+  const __m256i mid = _mm256_add_epi64(_mm256_add_epi64(_mm256_srli_epi64(p00, 32), _mm256_and_si256(p01, L.Low32)),
+                                       _mm256_and_si256(p10, L.Low32));  // < 3 2^32
+  const __m256i t_hi =
+      _mm256_add_epi64(_mm256_add_epi64(p11, _mm256_srli_epi64(p01, 32)),
+                       _mm256_add_epi64(_mm256_srli_epi64(p10, 32), _mm256_srli_epi64(mid, 32)));
+  const __m256i t_lo = _mm256_or_si256(_mm256_slli_epi64(mid, 32), _mm256_and_si256(p00, L.Low32));
+  const __m256i m = _mm256_add_epi64(
+      _mm256_mul_epu32(t_lo, L.PInv),
+      _mm256_slli_epi64(_mm256_add_epi64(_mm256_mul_epu32(t_lo, L.PInvHi),
+                                         _mm256_mul_epu32(_mm256_srli_epi64(t_lo, 32), L.PInv)),
+                        32));
+  const __m256i m_hi = _mm256_srli_epi64(m, 32);
+  const __m256i u = _mm256_add_epi64(_mm256_mul_epu32(m_hi, L.PHi),
+                                     _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(m, L.PHi), m_hi), 32));
+  return _mm256_add_epi64(_mm256_sub_epi64(t_hi, u), L.P);
+}
+
+/// Four lanes of reduce2: A - 2p is negative as a signed value exactly
+/// when A < 2p (A < 4p < 2^63 + 2p), and then A stays.
+__attribute__((target("avx2"))) inline __m256i reduce2_4(__m256i A, const Lanes& L) noexcept {
+  const __m256i d = _mm256_sub_epi64(A, L.P2);
+  return _mm256_castpd_si256(
+      _mm256_blendv_pd(_mm256_castsi256_pd(d), _mm256_castsi256_pd(A), _mm256_castsi256_pd(d)));
+}
+
+__attribute__((target("avx2"))) inline Lanes lanes(const NttStages& S) noexcept {
+  return {_mm256_set1_epi64x(static_cast<long long>(S.P)),
+          _mm256_set1_epi64x(static_cast<long long>(2 * S.P)),
+          _mm256_set1_epi64x(static_cast<long long>(S.P >> 32)),
+          _mm256_set1_epi64x(static_cast<long long>(S.PInv)),
+          _mm256_set1_epi64x(static_cast<long long>(S.PInv >> 32)),
+          _mm256_set1_epi64x(0xffffffffLL)};
+}
+
+__attribute__((target("avx2"))) inline __m256i load4(const std::uint64_t* APtr) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(APtr));
+}
+
+__attribute__((target("avx2"))) inline void store4(std::uint64_t* APtr, __m256i AValue) noexcept {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(APtr), AValue);
+}
+
+/// APtr[0..3] in reverse order (APtr[3] in lane 0).
+__attribute__((target("avx2"))) inline __m256i load4_reversed(const std::uint64_t* APtr) noexcept {
+  return _mm256_permute4x64_epi64(load4(APtr), 0x1b);
+}
+
+}  // namespace ntt_pass
+
+/// ntt_dif_pass_portable, four j at a time; call it only where
+/// ntt_pass_has_avx2() holds.
+__attribute__((target("avx2"))) inline void ntt_dif_pass_avx2(std::uint64_t* a, std::size_t ASize, std::size_t ALen,
+                                                              const NttStages& S) noexcept {
+  using namespace ntt_pass;
+  const std::size_t q = ALen / 2;
+  if (q < 4 || (S.P & 0xffffffffu) != 1) {
+    ntt_dif_pass_portable(a, ASize, ALen, S);
+    return;
+  }
+  const Lanes L = lanes(S);
+  const std::uint64_t* w1 = S.Roots + ALen;
+  const std::uint64_t* w2 = S.Roots + q;
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    std::uint64_t* x = a + i;
+    for (std::size_t j = 0; j < q; j += 4) {  // q is a power of two
+      const __m256i x0 = load4(x + j);
+      const __m256i x1 = load4(x + j + q);
+      const __m256i x2 = load4(x + j + 2 * q);
+      const __m256i x3 = load4(x + j + 3 * q);
+      const __m256i y0 = reduce2_4(_mm256_add_epi64(x0, x2), L);
+      const __m256i y2 = mont_lazy4(_mm256_sub_epi64(_mm256_add_epi64(x0, L.P2), x2), load4(w1 + j), L);
+      const __m256i y1 = reduce2_4(_mm256_add_epi64(x1, x3), L);
+      const __m256i y3 = mont_lazy4(_mm256_sub_epi64(_mm256_add_epi64(x1, L.P2), x3), load4(w1 + j + q), L);
+      const __m256i w = load4(w2 + j);
+      store4(x + j, reduce2_4(_mm256_add_epi64(y0, y1), L));
+      store4(x + j + q, mont_lazy4(_mm256_sub_epi64(_mm256_add_epi64(y0, L.P2), y1), w, L));
+      store4(x + j + 2 * q, reduce2_4(_mm256_add_epi64(y2, y3), L));
+      store4(x + j + 3 * q, mont_lazy4(_mm256_sub_epi64(_mm256_add_epi64(y2, L.P2), y3), w, L));
+    }
+  }
+}
+
+/// ntt_dit_pass_portable, four j at a time after the first; call it only
+/// where ntt_pass_has_avx2() holds.
+__attribute__((target("avx2"))) inline void ntt_dit_pass_avx2(std::uint64_t* a, std::size_t ASize, std::size_t AQ,
+                                                              const NttStages& S) noexcept {
+  using namespace ntt_pass;
+  const std::size_t q = AQ;
+  if (q < 8 || (S.P & 0xffffffffu) != 1) {
+    ntt_dit_pass_portable(a, ASize, AQ, S);
+    return;
+  }
+  const Lanes L = lanes(S);
+  const std::uint64_t* rt = S.Roots;
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    std::uint64_t* x = a + i;
+    // j = 0 (roots 1) and 1 .. 3 as in the twin, then four j at a time,
+    // the roots of descending index loaded reversed.
+    dit_first(x, q, S);
+    for (std::size_t j = 1; j < 4; ++j) dit_one(x, q, j, S);
+    for (std::size_t j = 4; j < q; j += 4) {
+      const __m256i w = load4_reversed(rt + 2 * q - j - 3);
+      const __m256i u0 = reduce2_4(load4(x + j), L);
+      const __m256i t0 = mont_lazy4(load4(x + j + q), w, L);
+      const __m256i u1 = reduce2_4(load4(x + j + 2 * q), L);
+      const __m256i t1 = mont_lazy4(load4(x + j + 3 * q), w, L);
+      const __m256i y0 = reduce2_4(_mm256_sub_epi64(_mm256_add_epi64(u0, L.P2), t0), L);
+      const __m256i y1 = _mm256_add_epi64(u0, t0);
+      const __m256i y2 = _mm256_sub_epi64(_mm256_add_epi64(u1, L.P2), t1);
+      const __m256i y3 = _mm256_add_epi64(u1, t1);
+      const __m256i s0 = mont_lazy4(y2, load4_reversed(rt + 4 * q - j - 3), L);
+      const __m256i s1 = mont_lazy4(y3, load4_reversed(rt + 3 * q - j - 3), L);
+      const __m256i r1 = reduce2_4(y1, L);
+      store4(x + j, _mm256_sub_epi64(_mm256_add_epi64(y0, L.P2), s0));
+      store4(x + j + 2 * q, _mm256_add_epi64(y0, s0));
+      store4(x + j + q, _mm256_sub_epi64(_mm256_add_epi64(r1, L.P2), s1));
+      store4(x + j + 3 * q, _mm256_add_epi64(r1, s1));
+    }
+  }
+}
+
+#endif
+
+/// Whether a platform form of the passes is compiled (false: the portable
+/// twin only).
+inline constexpr bool kNttPassPlatform = QORVAN_NTT_PASS_AVX2 != 0;
+
+/// The signature both passes share.
+using NttPassFn = void (*)(std::uint64_t*, std::size_t, std::size_t, const NttStages&) noexcept;
+
+/// The fastest forward pass that runs here, chosen once; safe from any
+/// number of threads.
+inline NttPassFn ntt_dif_pass_kernel() noexcept {
+#if QORVAN_NTT_PASS_AVX2
+  static const NttPassFn chosen = ntt_pass_has_avx2() ? &ntt_dif_pass_avx2 : &ntt_dif_pass_portable;
+  return chosen;
+#else
+  return &ntt_dif_pass_portable;
+#endif
+}
+
+/// The fastest inverse pass that runs here, chosen once; safe from any
+/// number of threads.
+inline NttPassFn ntt_dit_pass_kernel() noexcept {
+#if QORVAN_NTT_PASS_AVX2
+  static const NttPassFn chosen = ntt_pass_has_avx2() ? &ntt_dit_pass_avx2 : &ntt_dit_pass_portable;
+  return chosen;
+#else
+  return &ntt_dit_pass_portable;
+#endif
+}
+
+}  // namespace qorvan::rtl_internal
+
+#endif
