@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <limits>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "qorvan/rtl/Exceptions.hpp"
@@ -121,6 +124,23 @@ struct search_frame {
   std::uint32_t state;  // kLowered | targets remaining
 };
 
+// The search's stack, in storage the search owns and sized for every
+// vertex.
+class frame_stack {
+ public:
+  explicit frame_stack(search_frame* AItems) noexcept : FItems(AItems) {}
+  [[nodiscard]] bool empty() const noexcept { return FSize == 0; }
+  [[nodiscard]] std::size_t size() const noexcept { return FSize; }
+  search_frame& back() noexcept { return FItems[FSize - 1]; }
+  search_frame& operator[](std::size_t AIndex) noexcept { return FItems[AIndex]; }
+  void push_back(const search_frame& AFrame) noexcept { FItems[FSize++] = AFrame; }
+  void pop_back() noexcept { --FSize; }
+
+ private:
+  search_frame* FItems;
+  std::size_t FSize = 0;
+};
+
 class component_search {
  public:
   // Gathers where the lists of the vertices not yet assigned are, in one
@@ -139,10 +159,13 @@ class component_search {
         FLeast(ALeast),
         FFoundFlags(AFoundFlags),
         FCount(AFlags.size()),
-        FNumber(std::make_unique_for_overwrite<std::int32_t[]>(FCount)),
-        FRecords(std::make_unique_for_overwrite<list_record[]>(FCount)) {
-    std::int32_t* const number = FNumber.get();
-    list_record* const records = FRecords.get();
+        FBlock(allocate_block(FCount)),
+        FRecords(std::launder(reinterpret_cast<list_record*>(FBlock.get()))),
+        FFrames(std::launder(reinterpret_cast<search_frame*>(FBlock.get() + FCount * sizeof(list_record)))),
+        FNumber(std::launder(reinterpret_cast<std::int32_t*>(
+            FBlock.get() + FCount * (sizeof(list_record) + sizeof(search_frame))))) {
+    std::int32_t* const number = FNumber;
+    list_record* const records = FRecords;
     const std::uint8_t* const flags = FFlags.data();
     for (std::size_t v = 0; v < FCount; ++v) {
       if ((flags[v] & AFoundFlags) != 0) {
@@ -153,7 +176,6 @@ class component_search {
       const std::vector<std::int32_t>& list = AAdj[static_cast<std::int32_t>(v)]->Vector();
       records[v] = list_record{list.data(), static_cast<std::uint32_t>(list.size())};
     }
-    FFrames.reserve(std::min<std::size_t>(FCount, kStackCapacity));
   }
 
   [[nodiscard]] bool Unvisited(std::int32_t AVertex) const noexcept {
@@ -165,7 +187,7 @@ class component_search {
   // Hands the flags of every vertex this call assigned to the finder (their
   // dfn is written at discovery).
   void Commit() noexcept {
-    const std::int32_t* const number = FNumber.get();
+    const std::int32_t* const number = FNumber;
     std::uint8_t* const flags = FFlags.data();
     for (std::size_t v = 0; v < FCount; ++v) {
       if (number[v] == kAssigned) flags[v] = FFoundFlags;
@@ -174,7 +196,7 @@ class component_search {
 
   // Takes back the dfn of every vertex this call discovered.
   void Undo() noexcept {
-    const std::int32_t* const number = FNumber.get();
+    const std::int32_t* const number = FNumber;
     const std::uint8_t* const flags = FFlags.data();
     for (std::size_t v = 0; v < FCount; ++v) {
       if (number[v] != kUnvisited && (flags[v] & FFoundFlags) == 0) FDfn[v] = 0;
@@ -187,7 +209,7 @@ class component_search {
   // skipped here and raises in the scan.
   void prefetch_list(std::int32_t ATarget) const noexcept {
     if (static_cast<std::uint32_t>(ATarget) < FCount) {
-      rtl_internal::prefetch(FRecords.get() + static_cast<std::size_t>(ATarget));
+      rtl_internal::prefetch(FRecords + static_cast<std::size_t>(ATarget));
     }
   }
 
@@ -214,9 +236,21 @@ class component_search {
   const std::int32_t FLeast;
   const std::uint8_t FFoundFlags;
   const std::size_t FCount;
-  const std::unique_ptr<std::int32_t[]> FNumber;
-  const std::unique_ptr<list_record[]> FRecords;
-  std::vector<search_frame> FFrames;
+  // One block per call holds the list records, the frames and the numbers.
+  // Each vertex is discovered at most once per call, so the vertex count
+  // bounds the frames. One block of that size is also what the allocator
+  // keeps whole between calls: several smaller blocks made glibc give
+  // their pages back and fault them in again on every call.
+  static std::unique_ptr<std::byte[]> allocate_block(std::size_t ACount) {
+    constexpr std::size_t kPerVertex =
+        sizeof(list_record) + sizeof(search_frame) + sizeof(std::int32_t);
+    if (ACount > std::numeric_limits<std::size_t>::max() / kPerVertex) throw std::bad_alloc();
+    return std::make_unique_for_overwrite<std::byte[]>(ACount * kPerVertex);
+  }
+  const std::unique_ptr<std::byte[]> FBlock;
+  list_record* const FRecords;
+  frame_stack FFrames;
+  std::int32_t* const FNumber;
 };
 
 // The frames remember how far each scan got. Discovered vertices stay
@@ -224,7 +258,7 @@ class component_search {
 // when the vertex is back on top, and resuming there finds the same target
 // as rescanning from the head: the search is linear in vertices plus edges.
 void component_search::FromRoot(std::int32_t ARoot) {
-  std::int32_t* const number = FNumber.get();
+  std::int32_t* const number = FNumber;
   const std::size_t n = FCount;
   discover(ARoot);
   while (!FFrames.empty()) {
@@ -283,7 +317,7 @@ void component_search::FromRoot(std::int32_t ARoot) {
 // component, whose root and lowlink come before the root). The list holds
 // the root, then the members newest finished first.
 void component_search::emit(std::int32_t ARoot, std::int32_t ADfn) {
-  std::int32_t* const number = FNumber.get();
+  std::int32_t* const number = FNumber;
   const std::int32_t* const queue = FQueue.data();
   std::size_t first = FQueue.size();
   while (first > 0 && number[static_cast<std::size_t>(queue[first - 1])] >= ADfn) {
