@@ -142,8 +142,66 @@ const Prepared& prepared(Family AFamily, std::int32_t AVertices) {
   return *slot;
 }
 
+// Plain reference for the SCC rows: Tarjan's search with a scan position
+// per vertex, the lowlink taken at finish (lowlink of a later-discovered
+// target, dfn of an earlier one), members queued in finish order. Linear,
+// so it also checks the hub graphs, where the literal search below is
+// quadratic in the degree.
+std::vector<std::vector<std::int32_t>> plain_components(const Graph& AGraph) {
+  const auto n = static_cast<std::size_t>(AGraph.AdjList().Count());
+  std::vector<std::int32_t> dfn(n, -1), lowlink(n, 0), pos(n, 0), stack, queue;
+  std::vector<bool> found(n, false);
+  std::vector<std::vector<std::int32_t>> result;
+  std::int32_t top = -1;
+  auto at = [](std::int32_t v) { return static_cast<std::size_t>(v); };
+  for (std::int32_t r = 0; r < static_cast<std::int32_t>(n); ++r) {
+    if (dfn[at(r)] >= 0) continue;
+    stack.assign(1, r);
+    while (!stack.empty()) {
+      const std::int32_t v = stack.back();
+      if (dfn[at(v)] < 0) dfn[at(v)] = ++top;
+      const auto& adj = AGraph.AdjList()[v]->Vector();
+      auto& p = pos[at(v)];
+      while (p < static_cast<std::int32_t>(adj.size()) && dfn[at(adj[at(p)])] >= 0) ++p;
+      if (p < static_cast<std::int32_t>(adj.size())) {
+        stack.push_back(adj[at(p)]);
+        continue;
+      }
+      std::int32_t low = dfn[at(v)];
+      for (const std::int32_t w : adj) {
+        if (!found[at(w)]) low = std::min(low, dfn[at(w)] > dfn[at(v)] ? lowlink[at(w)] : dfn[at(w)]);
+      }
+      lowlink[at(v)] = low;
+      stack.pop_back();
+      if (low != dfn[at(v)]) {
+        queue.push_back(v);
+        continue;
+      }
+      found[at(v)] = true;
+      std::vector<std::int32_t> comp{v};
+      while (!queue.empty() && dfn[at(queue.back())] > dfn[at(v)]) {
+        found[at(queue.back())] = true;
+        comp.push_back(queue.back());
+        queue.pop_back();
+      }
+      result.push_back(std::move(comp));
+    }
+  }
+  return result;
+}
+
 void BM_Tarjan_Qorvan(benchmark::State& state, Family AFamily) {
   const Prepared& p = prepared(AFamily, static_cast<std::int32_t>(state.range(0)));
+  {
+    TTarjanComponents check(*p.Ours, 0);
+    check.GetStrongConnectedCompnents();
+    std::vector<std::vector<std::int32_t>> ours;
+    for (const auto* c : check.SCCs()) ours.push_back(c->Vector());
+    if (ours != plain_components(*p.Ours)) {
+      state.SkipWithError("components differ from the plain search");
+      return;
+    }
+  }
   std::int32_t kept = 0;
   for (auto _ : state) {
     TTarjanComponents t(*p.Ours, 0);

@@ -258,6 +258,81 @@ TEST(TarjanComponents, AgreesWithLiteralSearchAndClosure) {
   }
 }
 
+// What IsSoleCircuit must say, from the literal search's result and dfn.
+bool literal_sole(const LiteralSearch& ALit, const Graph& AGraph) {
+  if (ALit.result.size() != 1) return false;
+  const Ids& c = ALit.result[0];
+  if (static_cast<std::int32_t>(c.size()) != AGraph.VertexCount()) return false;
+  if (ALit.top_low + 1 != static_cast<std::int32_t>(c.size())) return false;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (ALit.dfn[static_cast<std::size_t>(c[i])] != static_cast<std::int32_t>(i)) return false;
+  }
+  return true;
+}
+
+TEST(TarjanComponents, StoredRepeatsSelfLoopsAndLongListsMatchLiteral) {
+  // Lists as AddEdgeNoErr stores them (repeats, self-loops), dense enough
+  // that vertices come back to the top often, on graphs with long paths and
+  // cycles of every size; then the same lists edited by the host between
+  // two finders.
+  std::mt19937 rng(777);
+  for (int round = 0; round < 150; ++round) {
+    const std::int32_t n = std::uniform_int_distribution<std::int32_t>(1, 80)(rng);
+    std::uniform_int_distribution<std::int32_t> vertex(0, n - 1);
+    Graph g(n);
+    const std::int32_t per_vertex = round % 4;
+    for (std::int32_t v = 0; v < n; ++v) {
+      if (round % 3 == 0) g.AddEdgeNoErr(v, (v + 1) % n);  // a ring under the rest
+      for (std::int32_t k = 0; k < per_vertex; ++k) g.AddEdgeNoErr(v, vertex(rng));
+      if (round % 5 == 0) g.AddEdgeNoErr(v, v);
+    }
+    const std::int32_t least = round % 3 - 1;
+    SCOPED_TRACE(testing::Message() << "round " << round << " n " << n);
+    {
+      TTarjanComponents t(g, least);
+      t.GetStrongConnectedCompnents();
+      const LiteralSearch lit(g, least);
+      ASSERT_EQ(components(t), lit.result);
+      ASSERT_EQ(t.IsSoleCircuit(), literal_sole(lit, g));
+    }
+    // The host reorders and edits some lists; a new finder sees them as
+    // they are now.
+    for (std::int32_t v = 0; v < n; v += 3) {
+      TVertexIdList& list = *g.AdjList()[v];
+      list.Reverse();
+      if (list.Count() > 0) list[0] = vertex(rng);
+    }
+    TTarjanComponents t(g, least);
+    t.GetStrongConnectedCompnents();
+    const LiteralSearch lit(g, least);
+    ASSERT_EQ(components(t), lit.result);
+    ASSERT_EQ(t.IsSoleCircuit(), literal_sole(lit, g));
+  }
+}
+
+TEST(TarjanComponents, FailedSearchThenRepairedMatchesFreshFinder) {
+  // A cycle through every vertex, with a stored target outside the graph at
+  // the end of the path: the search raises after discovering everything.
+  // Once repaired, the same finder gives what a fresh one gives, discovery
+  // numbers included (IsSoleCircuit reads them).
+  const std::int32_t n = 50;
+  Graph g(n);
+  for (std::int32_t v = 0; v < n; ++v) g.AddEdgeNoErr(v, (v + 1) % n);
+  g.AddEdgeNoErr(n - 1, n + 7);
+  TTarjanComponents t(g, 1);
+  EXPECT_THROW(t.GetStrongConnectedCompnents(), qorvan::rtl::EArgumentOutOfRangeException);
+  EXPECT_EQ(t.SCCs().Count(), 0);
+  EXPECT_FALSE(t.IsSoleCircuit());
+  g.AdjList()[n - 1]->Delete(1);
+  t.GetStrongConnectedCompnents();
+  TTarjanComponents fresh(g, 1);
+  fresh.GetStrongConnectedCompnents();
+  EXPECT_EQ(components(t), components(fresh));
+  EXPECT_EQ(components(t), LiteralSearch(g, 1).result);
+  EXPECT_TRUE(t.IsSoleCircuit());
+  EXPECT_TRUE(fresh.IsSoleCircuit());
+}
+
 TEST(TarjanComponents, HubRescanMatchesLiteral) {
   // High degree with back edges: vertices return to the top many times.
   auto g = std::make_unique<Graph>(300);

@@ -80,23 +80,25 @@ class QORVAN_API TTarjanComponents : public rtl::TObject {
   void reset_state(std::size_t ACount);
   void grow_state(std::size_t ACount);
 
-  // Per-slot search state. The two flags (visited, sccFound) share one byte
-  // per slot, the array the search reads for every edge; the rest of a
-  // vertex's state shares one record, read once the vertex is discovered.
+  // What a search leaves for the next: one flag byte per slot (visited,
+  // sccFound) and each discovered vertex's dfn. Everything else a search
+  // needs lives only during the call.
   static constexpr std::uint8_t kVisited = 1;
   static constexpr std::uint8_t kSccFound = 2;
+  // Unused and always empty: vertex_state and reserved_state keep the size
+  // and layout of the class from when a 32-byte record per slot lived here.
   struct vertex_state {
-    const std::int32_t* targets;  // the vertex's list, set by each search
+    const std::int32_t* targets;
     std::int32_t count;
-    std::int32_t pos;         // how far the list was scanned for undiscovered targets
+    std::int32_t pos;
     std::int32_t dfn;
     std::int32_t lowlink;
-    std::int32_t queue_mark;  // sccQueue's size when the vertex was discovered
+    std::int32_t queue_mark;
     std::int32_t unused;
   };
   std::vector<std::uint8_t> flags;
-  std::vector<vertex_state> state;
-  std::vector<std::int32_t> Stack;
+  std::vector<vertex_state> reserved_state;
+  std::vector<std::int32_t> dfn;
   std::vector<std::int32_t> sccQueue;
   std::int32_t topLow = -1;
   std::int32_t _leastVertices;
