@@ -162,8 +162,8 @@ class component_search {
         FBlock(allocate_block(FCount)),
         FRecords(std::launder(reinterpret_cast<list_record*>(FBlock.get()))),
         FFrames(std::launder(reinterpret_cast<search_frame*>(FBlock.get() + FCount * sizeof(list_record)))),
-        FNumber(std::launder(reinterpret_cast<std::int32_t*>(
-            FBlock.get() + FCount * (sizeof(list_record) + sizeof(search_frame))))) {
+        FNumberBlock(std::make_unique_for_overwrite<std::int32_t[]>(FCount)),
+        FNumber(FNumberBlock.get()) {
     std::int32_t* const number = FNumber;
     list_record* const records = FRecords;
     const std::uint8_t* const flags = FFlags.data();
@@ -236,20 +236,22 @@ class component_search {
   const std::int32_t FLeast;
   const std::uint8_t FFoundFlags;
   const std::size_t FCount;
-  // One block per call holds the list records, the frames and the numbers.
-  // Each vertex is discovered at most once per call, so the vertex count
-  // bounds the frames. One block of that size is also what the allocator
-  // keeps whole between calls: several smaller blocks made glibc give
-  // their pages back and fault them in again on every call.
+  // One block per call holds the list records and the frames (each vertex
+  // is discovered at most once per call, so the vertex count bounds the
+  // frames); the numbers have a block of their own. The allocator keeps a
+  // block that large whole between calls: with the records and the frames
+  // apart, glibc gave their pages back and faulted them in again on every
+  // call. At 32 bytes per vertex the block stays under glibc's 32 MiB
+  // ceiling for that up to 2^20 vertices.
   static std::unique_ptr<std::byte[]> allocate_block(std::size_t ACount) {
-    constexpr std::size_t kPerVertex =
-        sizeof(list_record) + sizeof(search_frame) + sizeof(std::int32_t);
+    constexpr std::size_t kPerVertex = sizeof(list_record) + sizeof(search_frame);
     if (ACount > std::numeric_limits<std::size_t>::max() / kPerVertex) throw std::bad_alloc();
     return std::make_unique_for_overwrite<std::byte[]>(ACount * kPerVertex);
   }
   const std::unique_ptr<std::byte[]> FBlock;
   list_record* const FRecords;
   frame_stack FFrames;
+  const std::unique_ptr<std::int32_t[]> FNumberBlock;
   std::int32_t* const FNumber;
 };
 
