@@ -124,6 +124,14 @@ struct search_frame {
   std::uint32_t state;  // kLowered | targets remaining
 };
 
+// An array of ACount items left uninitialised (every item is written
+// before it is read), owned at once: std::make_unique_for_overwrite, which
+// libc++ 14 does not have.
+template <typename T>
+std::unique_ptr<T[]> uninitialised_array(std::size_t ACount) {
+  return std::unique_ptr<T[]>(new T[ACount]);
+}
+
 // The search's stack, in storage the search owns and sized for every
 // vertex.
 class frame_stack {
@@ -162,7 +170,7 @@ class component_search {
         FBlock(allocate_block(FCount)),
         FRecords(std::launder(reinterpret_cast<list_record*>(FBlock.get()))),
         FFrames(std::launder(reinterpret_cast<search_frame*>(FBlock.get() + FCount * sizeof(list_record)))),
-        FNumberBlock(std::make_unique_for_overwrite<std::int32_t[]>(FCount)),
+        FNumberBlock(uninitialised_array<std::int32_t>(FCount)),
         FNumber(FNumberBlock.get()) {
     std::int32_t* const number = FNumber;
     list_record* const records = FRecords;
@@ -246,7 +254,7 @@ class component_search {
   static std::unique_ptr<std::byte[]> allocate_block(std::size_t ACount) {
     constexpr std::size_t kPerVertex = sizeof(list_record) + sizeof(search_frame);
     if (ACount > std::numeric_limits<std::size_t>::max() / kPerVertex) throw std::bad_alloc();
-    return std::make_unique_for_overwrite<std::byte[]>(ACount * kPerVertex);
+    return uninitialised_array<std::byte>(ACount * kPerVertex);
   }
   const std::unique_ptr<std::byte[]> FBlock;
   list_record* const FRecords;
