@@ -142,6 +142,35 @@ const Prepared& prepared(Family AFamily, std::int32_t AVertices) {
   return *slot;
 }
 
+// The finishing step both reference searches share: AVertex's lowlink from
+// its targets not yet in a component (lowlink of a later-discovered one,
+// dfn of an earlier one); a vertex whose lowlink is its own dfn takes the
+// queued vertices discovered after it as its component, the others wait in
+// the queue.
+void finish(std::int32_t AVertex, const std::vector<std::int32_t>& AAdj,
+            const std::vector<std::int32_t>& ADfn, std::vector<std::int32_t>& ALowlink,
+            std::vector<bool>& AFound, std::vector<std::int32_t>& AQueue,
+            std::vector<std::vector<std::int32_t>>& AResult) {
+  auto at = [](std::int32_t v) { return static_cast<std::size_t>(v); };
+  std::int32_t low = ADfn[at(AVertex)];
+  for (const std::int32_t w : AAdj) {
+    if (!AFound[at(w)]) low = std::min(low, ADfn[at(w)] > ADfn[at(AVertex)] ? ALowlink[at(w)] : ADfn[at(w)]);
+  }
+  ALowlink[at(AVertex)] = low;
+  if (low != ADfn[at(AVertex)]) {
+    AQueue.push_back(AVertex);
+    return;
+  }
+  AFound[at(AVertex)] = true;
+  std::vector<std::int32_t> comp{AVertex};
+  while (!AQueue.empty() && ADfn[at(AQueue.back())] > ADfn[at(AVertex)]) {
+    AFound[at(AQueue.back())] = true;
+    comp.push_back(AQueue.back());
+    AQueue.pop_back();
+  }
+  AResult.push_back(std::move(comp));
+}
+
 // Plain reference for the SCC rows: Tarjan's search with a scan position
 // per vertex, the lowlink taken at finish (lowlink of a later-discovered
 // target, dfn of an earlier one), members queued in finish order. Linear,
@@ -167,24 +196,8 @@ std::vector<std::vector<std::int32_t>> plain_components(const Graph& AGraph) {
         stack.push_back(adj[at(p)]);
         continue;
       }
-      std::int32_t low = dfn[at(v)];
-      for (const std::int32_t w : adj) {
-        if (!found[at(w)]) low = std::min(low, dfn[at(w)] > dfn[at(v)] ? lowlink[at(w)] : dfn[at(w)]);
-      }
-      lowlink[at(v)] = low;
       stack.pop_back();
-      if (low != dfn[at(v)]) {
-        queue.push_back(v);
-        continue;
-      }
-      found[at(v)] = true;
-      std::vector<std::int32_t> comp{v};
-      while (!queue.empty() && dfn[at(queue.back())] > dfn[at(v)]) {
-        found[at(queue.back())] = true;
-        comp.push_back(queue.back());
-        queue.pop_back();
-      }
-      result.push_back(std::move(comp));
+      finish(v, adj, dfn, lowlink, found, queue, result);
     }
   }
   return result;
@@ -252,24 +265,8 @@ std::vector<std::vector<std::int32_t>> literal_components(const Graph& AGraph) {
         stack.push_back(*next);
         continue;
       }
-      std::int32_t low = dfn[at(v)];
-      for (const std::int32_t w : adj) {
-        if (!found[at(w)]) low = std::min(low, dfn[at(w)] > dfn[at(v)] ? lowlink[at(w)] : dfn[at(w)]);
-      }
-      lowlink[at(v)] = low;
       stack.pop_back();
-      if (low != dfn[at(v)]) {
-        queue.push_back(v);
-        continue;
-      }
-      found[at(v)] = true;
-      std::vector<std::int32_t> comp{v};
-      while (!queue.empty() && dfn[at(queue.back())] > dfn[at(v)]) {
-        found[at(queue.back())] = true;
-        comp.push_back(queue.back());
-        queue.pop_back();
-      }
-      result.push_back(std::move(comp));
+      finish(v, adj, dfn, lowlink, found, queue, result);
     }
   }
   return result;

@@ -101,33 +101,41 @@ void spread(u64* acc, std::size_t AFrom, std::size_t ATo) noexcept {
   acc[ATo] += quotient;
 }
 
-// Rows in pairs, spread every 16 rows: sixteen products of limbs below
-// 10^9 on a column below 2^37 stay below 2^64; the inner loop is a plain
+// Rows added between carries: sixteen products of limbs below 10^9 on a
+// column below 2^37 stay below 2^64.
+constexpr std::size_t kRowsPerCarry = 16;
+
+// Adds rows [AFrom, ATo) of outer times inner into the columns, two rows at
+// a time: column i + j gains a_i b[j] + a_(i+1) b[j - 1], one load and
+// store of the column for two products. The inner loop is a plain
 // multiply-add the compiler vectorises (two rows per pass measured 15-20%
-// faster than one). For short outer operands.
-void add_rows(u64* acc, const Limbs& outer, const Limbs& inner) {
-  constexpr std::size_t kRowsPerCarry = 16;
+// faster than one).
+void add_row_group(u64* acc, const Limbs& outer, std::size_t AFrom, std::size_t ATo,
+                   const Limbs& inner) noexcept {
   const std::uint32_t* b = inner.data();
   const std::size_t nb = inner.size();
+  std::size_t i = AFrom;
+  for (; i + 1 < ATo; i += 2) {
+    const u64 a0 = outer[i];
+    const u64 a1 = outer[i + 1];
+    u64* row = acc + i;
+    row[0] += a0 * b[0];
+    for (std::size_t j = 1; j < nb; ++j) row[j] += a0 * b[j] + a1 * b[j - 1];
+    row[nb] += a1 * b[nb - 1];
+  }
+  for (; i < ATo; ++i) {
+    const u64 a = outer[i];
+    u64* row = acc + i;
+    for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
+  }
+}
+
+// Rows in pairs, spread every kRowsPerCarry rows. For short outer operands.
+void add_rows(u64* acc, const Limbs& outer, const Limbs& inner) {
   for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
     const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
-    // Rows two at a time: column i + j gains a_i b[j] + a_(i+1) b[j - 1],
-    // one load and store of the column for two products.
-    std::size_t i = i0;
-    for (; i + 1 < i1; i += 2) {
-      const u64 a0 = outer[i];
-      const u64 a1 = outer[i + 1];
-      u64* row = acc + i;
-      row[0] += a0 * b[0];
-      for (std::size_t j = 1; j < nb; ++j) row[j] += a0 * b[j] + a1 * b[j - 1];
-      row[nb] += a1 * b[nb - 1];
-    }
-    for (; i < i1; ++i) {
-      const u64 a = outer[i];
-      u64* row = acc + i;
-      for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
-    }
-    spread(acc, i0, i1 + nb - 1);  // the rows' columns, and the one above them
+    add_row_group(acc, outer, i0, i1, inner);
+    spread(acc, i0, i1 + inner.size() - 1);  // the rows' columns, and the one above them
   }
 }
 
@@ -186,31 +194,15 @@ Limbs mul_rows(const Limbs& outer, const Limbs& inner) {
     acc = heap_columns.data();
   }
   std::fill(acc, acc + length, u64{0});
-  constexpr std::size_t kRowsPerCarry = 16;
-  const std::uint32_t* b = inner.data();
-  const std::size_t nb = inner.size();
   for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
     const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
-    std::size_t i = i0;
-    for (; i + 1 < i1; i += 2) {
-      const u64 a0 = outer[i];
-      const u64 a1 = outer[i + 1];
-      u64* row = acc + i;
-      row[0] += a0 * b[0];
-      for (std::size_t j = 1; j < nb; ++j) row[j] += a0 * b[j] + a1 * b[j - 1];
-      row[nb] += a1 * b[nb - 1];
-    }
-    for (; i < i1; ++i) {
-      const u64 a = outer[i];
-      u64* row = acc + i;
-      for (std::size_t j = 0; j < nb; ++j) row[j] += a * b[j];
-    }
+    add_row_group(acc, outer, i0, i1, inner);
     u64 carry = 0;
     for (std::size_t k = i0; k < length; ++k) {
       const u64 t = acc[k] + carry;
       acc[k] = t % kLimbBase;
       carry = t / kLimbBase;
-      if (carry == 0 && k >= i1 + nb) break;
+      if (carry == 0 && k >= i1 + inner.size()) break;
     }
   }
   Limbs r(length);
