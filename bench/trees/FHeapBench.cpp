@@ -93,7 +93,10 @@ std::vector<double> dijkstra_reference(const Graph& g) {
 
 // Both heap runs keep the same bookkeeping: a handle per vertex, read only
 // to decrease, and bit sets for queued and settled vertices.
-std::vector<double> dijkstra_qorvan(const Graph& g) {
+// AOnSettle(u) is told each vertex as it leaves the heap (a no-op in the
+// timed rows).
+template <typename OnSettle>
+std::vector<double> dijkstra_qorvan(const Graph& g, OnSettle&& AOnSettle) {
   const std::uint32_t vertices = g.n;
   std::vector<double> dist(vertices, kInf);
   std::vector<TTarjanNode*> handle(vertices, nullptr);
@@ -106,6 +109,7 @@ std::vector<double> dijkstra_qorvan(const Graph& g) {
   queued[0] = true;
   while (std::unique_ptr<TTarjanNode> node = heap.ExtractMinNode()) {
     const auto u = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(node->Content()));
+    AOnSettle(u);
     done[u] = true;
     const double d = node->Key();
     for (std::uint32_t e = g.first[u]; e < g.first[u + 1]; ++e) {
@@ -123,6 +127,9 @@ std::vector<double> dijkstra_qorvan(const Graph& g) {
     }
   }
   return dist;
+}
+std::vector<double> dijkstra_qorvan(const Graph& g) {
+  return dijkstra_qorvan(g, [](std::uint32_t) {});
 }
 
 struct BoostItem {
@@ -188,33 +195,7 @@ const Settled& settled(const Graph& g) {
   auto it = cache.find(&g);
   if (it != cache.end()) return it->second;
   Settled s;
-  std::vector<double> dist(g.n, kInf);
-  std::vector<TTarjanNode*> handle(g.n, nullptr);
-  std::vector<bool> queued(g.n, false);
-  std::vector<bool> done(g.n, false);
-  TFHeap heap;
-  dist[0] = 0;
-  handle[0] = new TTarjanNode(0.0, nullptr);
-  heap.InsertOneNode(handle[0]);
-  queued[0] = true;
-  while (std::unique_ptr<TTarjanNode> node = heap.ExtractMinNode()) {
-    const auto u = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(node->Content()));
-    s.order.push_back(u);
-    done[u] = true;
-    for (std::uint32_t e = g.first[u]; e < g.first[u + 1]; ++e) {
-      const std::uint32_t v = g.to[e];
-      const double nd = node->Key() + g.weight[e];
-      if (done[v] || !(nd < dist[v])) continue;
-      dist[v] = nd;
-      if (!queued[v]) {
-        handle[v] = new TTarjanNode(nd, reinterpret_cast<void*>(static_cast<std::uintptr_t>(v)));
-        heap.InsertOneNode(handle[v]);
-        queued[v] = true;
-      } else {
-        heap.DecreaseKey(handle[v], nd);
-      }
-    }
-  }
+  dijkstra_qorvan(g, [&s](std::uint32_t u) { s.order.push_back(u); });
   return cache.emplace(&g, std::move(s)).first->second;
 }
 
