@@ -79,20 +79,15 @@ void TTarjanComponents::grow_state(std::size_t ACount) {
 
 namespace {
 
-// One search call's working state: a copy of the lists of the vertices not
-// yet assigned, side by side in vertex order, one entry per slot and the
-// stack of depth-first frames.
+// One search call's working state: one number per slot, where each slot's
+// targets are, and the stack of depth-first frames.
 //
-// An entry holds the vertex's number and where its targets start in the
-// copy (they end where the next slot's start). The number is the only
-// per-vertex data the search reads for every edge: kUnvisited, the
-// vertex's lowlink so far while it is discovered but not yet in a component
-// (its dfn when discovered), kAssigned once it is in one (so that taking the
-// minimum with it changes nothing). Testing a target brings in where its
-// targets are on the same line, and the copy holds them densely, so going
-// down an edge costs two dependent loads instead of a list object and its
-// heap block. A frame keeps where its vertex's scan stands in the copy,
-// with the top bit set once the lowlink has dropped below the dfn.
+// The number array is the only per-vertex data the search reads for every
+// edge: kUnvisited, the vertex's lowlink so far while it is discovered but
+// not yet in a component (its dfn when discovered), kAssigned once it is in
+// one (so that taking the minimum with it changes nothing). A frame keeps
+// where its vertex's scan stands in the vertex's list and whether the
+// lowlink has dropped below the dfn.
 //
 // The lowlink is gathered from the numbers of the targets not yet in a
 // component: tree children once finished, other vertices as they are. Every
@@ -105,32 +100,45 @@ namespace {
 constexpr std::int32_t kUnvisited = -1;
 constexpr std::int32_t kAssigned = std::numeric_limits<std::int32_t>::max();
 
-// How many targets ahead of the scan a target's entry is fetched, and how
-// many ahead the start of its targets is fetched once its entry is likely
-// at hand.
-constexpr std::size_t kEntryAhead = 8;
-constexpr std::size_t kTargetsAhead = 4;
+// How many targets ahead of the scan a target's list position is fetched.
+constexpr std::uint32_t kLookahead = 4;
 
 // How many frames below the top the rest of a list is fetched when a vertex
 // finishes.
 constexpr std::size_t kUnwindAhead = 2;
 
-// Index is the type of a position in the copy: 32 bits when the copy holds
-// fewer than 2^31 targets (the top bit marks a lowered frame), 64 otherwise.
-template <typename Index>
-struct vertex_entry {
-  std::int32_t number;
-  Index begin;  // the vertex's first target in the copy
+// From this many vertices plus targets on, a call copies the lists it will
+// search into one array of its own. The host's lists lie wherever its edits
+// put them, each in a heap block of its own, reached through a list object:
+// once they no longer stay in the caches, every vertex reached costs a miss
+// for where its list is and another for the list. The copy holds the
+// targets densely in slot order, and a slot's start beside the others, at
+// the price of one pass over every list. Below this size the lists stay in
+// the caches and that pass costs more than it saves (measured on the
+// benchmark's random, ring and hub graphs).
+constexpr std::uint64_t kCopyFrom = std::uint64_t{1} << 18;
+
+// The largest block glibc keeps for reuse once freed instead of mapping it
+// afresh for every call (its dynamic mmap threshold stops there).
+constexpr std::size_t kReuseCeiling = std::size_t{32} << 20;
+
+// Where a vertex's targets are, gathered once per call from the host's list
+// when the lists are not copied.
+struct list_record {
+  const std::int32_t* targets;
+  std::uint32_t count;
 };
 
-template <typename Index>
+// The top bit of a frame's state: the lowlink dropped below the dfn (not a
+// root). The rest counts the targets from next on (lists hold at most
+// 2^31 - 1).
+constexpr std::uint32_t kLowered = 0x80000000U;
+
 struct search_frame {
-  Index pos;  // the first target not yet passed, kLowered<Index> | position
+  const std::int32_t* next;  // the first target not yet passed
   std::int32_t v;
+  std::uint32_t state;  // kLowered | targets remaining
 };
-
-template <typename Index>
-constexpr Index kLowered = Index{1} << (std::numeric_limits<Index>::digits - 1);
 
 // An array of ACount items left uninitialised (every item is written
 // before it is read), owned at once: std::make_unique_for_overwrite, which
@@ -140,8 +148,7 @@ std::unique_ptr<T[]> uninitialised_array(std::size_t ACount) {
   return std::unique_ptr<T[]>(new T[ACount]);
 }
 
-// The number of targets in the lists of the slots not yet assigned: the
-// size of a call's copy.
+// The number of targets in the lists of the slots not yet assigned.
 std::uint64_t unassigned_targets(const rtl::TObjectList<TVertexIdList>& AAdj,
                                  const std::vector<std::uint8_t>& AFlags, std::uint8_t AFoundFlags) {
   std::uint64_t total = 0;
@@ -153,7 +160,7 @@ std::uint64_t unassigned_targets(const rtl::TObjectList<TVertexIdList>& AAdj,
 
 // Copies ACount targets to AOut. Most lists are short: those are copied
 // in place, without a call per list.
-inline void copy_targets(const std::int32_t* AFrom, std::size_t ACount, std::int32_t* AOut) noexcept {
+void copy_targets(const std::int32_t* AFrom, std::size_t ACount, std::int32_t* AOut) noexcept {
   constexpr std::size_t kShort = 8;
   if (ACount > kShort) {
     std::copy(AFrom, AFrom + ACount, AOut);
@@ -162,16 +169,89 @@ inline void copy_targets(const std::int32_t* AFrom, std::size_t ACount, std::int
   for (std::size_t k = 0; k < ACount; ++k) AOut[k] = AFrom[k];
 }
 
-template <typename Index>
+// ACount * ASize + AExtra bytes, or std::bad_alloc when that overflows.
+std::size_t block_bytes(std::size_t ACount, std::size_t ASize, std::size_t AExtra) {
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  if (ACount > (kMax - AExtra) / ASize) throw std::bad_alloc();
+  return ACount * ASize + AExtra;
+}
+
+// The search's stack, in storage the search owns and sized for every
+// vertex.
+class frame_stack {
+ public:
+  explicit frame_stack(search_frame* AItems) noexcept : FItems(AItems) {}
+  [[nodiscard]] bool empty() const noexcept { return FSize == 0; }
+  [[nodiscard]] std::size_t size() const noexcept { return FSize; }
+  search_frame& back() noexcept { return FItems[FSize - 1]; }
+  search_frame& operator[](std::size_t AIndex) noexcept { return FItems[AIndex]; }
+  void push_back(const search_frame& AFrame) noexcept { FItems[FSize++] = AFrame; }
+  void pop_back() noexcept { --FSize; }
+
+ private:
+  search_frame* FItems;
+  std::size_t FSize = 0;
+};
+
+// Where a call's working arrays live. Each vertex is discovered at most
+// once per call, so the vertex count bounds the frames.
+//
+// glibc keeps a freed block for reuse only up to kReuseCeiling, and gives
+// the top of its heap back to the system once the free space there reaches
+// twice the largest block it keeps; every page given back faults in afresh
+// on the next call. So the arrays share as few blocks as that allows:
+// - without a copy, the records with the frames and the numbers apart (one
+//   36-byte block stops fitting at 2^20 vertices, the 32-byte one does not);
+// - with a copy, everything in one block while it fits, else the frames
+//   apart from the rest.
+struct search_layout {
+  list_record* records = nullptr;  // without a copy
+  std::uint32_t* begins = nullptr;  // with a copy: each slot's first target, then the end
+  std::int32_t* targets = nullptr;  // with a copy
+  search_frame* frames = nullptr;
+  std::int32_t* numbers = nullptr;
+  std::unique_ptr<std::byte[]> first;
+  std::unique_ptr<std::byte[]> second;
+
+  search_layout(std::size_t ACount, std::uint64_t ATotal, bool ACopy) {
+    if (!ACopy) {
+      first = uninitialised_array<std::byte>(
+          block_bytes(ACount, sizeof(list_record) + sizeof(search_frame), 0));
+      second = uninitialised_array<std::byte>(block_bytes(ACount, sizeof(std::int32_t), 0));
+      records = std::launder(reinterpret_cast<list_record*>(first.get()));
+      frames = std::launder(reinterpret_cast<search_frame*>(first.get() + ACount * sizeof(list_record)));
+      numbers = std::launder(reinterpret_cast<std::int32_t*>(second.get()));
+      return;
+    }
+    // ACount <= 2^31 and ATotal < 2^32: the sizes below cannot overflow
+    // where size_t has 64 bits, and block_bytes checks them elsewhere.
+    const std::size_t frame_bytes = block_bytes(ACount, sizeof(search_frame), 0);
+    const std::size_t rest_bytes = block_bytes(
+        ACount, 2 * sizeof(std::int32_t),
+        block_bytes(static_cast<std::size_t>(ATotal), sizeof(std::int32_t), sizeof(std::uint32_t)));
+    std::byte* rest = nullptr;
+    if (rest_bytes <= kReuseCeiling - std::min(kReuseCeiling, frame_bytes)) {
+      first = uninitialised_array<std::byte>(frame_bytes + rest_bytes);
+      rest = first.get() + frame_bytes;
+    } else {
+      first = uninitialised_array<std::byte>(frame_bytes);
+      second = uninitialised_array<std::byte>(rest_bytes);
+      rest = second.get();
+    }
+    frames = std::launder(reinterpret_cast<search_frame*>(first.get()));
+    begins = std::launder(reinterpret_cast<std::uint32_t*>(rest));
+    numbers = std::launder(reinterpret_cast<std::int32_t*>(rest + (ACount + 1) * sizeof(std::uint32_t)));
+    targets = numbers + ACount;
+  }
+};
+
 class component_search {
  public:
-  using entry = vertex_entry<Index>;
-  using frame = search_frame<Index>;
-
-  // Copies the lists of the vertices not yet assigned (ATotal targets in
-  // all) in one sequential pass, so that nothing of a host's list is read
-  // during the search and every host edit made before the call is seen;
-  // vertices assigned by an earlier call are never entered again.
+  // Gathers where the lists of the vertices not yet assigned are (ATotal
+  // targets in all), copying them when the graph is large, in one
+  // sequential pass; vertices assigned by an earlier call are never
+  // entered again. Nothing of a list is kept beyond the call, so every edit
+  // a host makes between calls is seen.
   component_search(const rtl::TObjectList<TVertexIdList>& AAdj, std::vector<std::uint8_t>& AFlags,
                    std::vector<std::int32_t>& ADfn, std::vector<std::int32_t>& AQueue,
                    rtl::TObjectList<TVertexIdList>& AResult, std::int32_t& ATop,
@@ -184,33 +264,44 @@ class component_search {
         FLeast(ALeast),
         FFoundFlags(AFoundFlags),
         FCount(AFlags.size()),
-        FBlock(allocate_block(FCount, ATotal)),
-        FEntries(std::launder(reinterpret_cast<entry*>(FBlock.get()))),
-        FFrames(std::launder(reinterpret_cast<frame*>(FBlock.get() + (FCount + 1) * sizeof(entry)))),
-        FTargets(std::launder(reinterpret_cast<std::int32_t*>(
-            FBlock.get() + (FCount + 1) * sizeof(entry) + FCount * sizeof(frame)))) {
-    entry* const entries = FEntries;
-    std::int32_t* const targets = FTargets;
+        FLayout(FCount, ATotal,
+                ATotal <= std::numeric_limits<std::uint32_t>::max() && FCount + ATotal >= kCopyFrom),
+        FFrames(FLayout.frames),
+        FNumber(FLayout.numbers) {
+    std::int32_t* const number = FNumber;
     const std::uint8_t* const flags = FFlags.data();
-    Index at = 0;
+    if (FLayout.records != nullptr) {
+      list_record* const records = FLayout.records;
+      for (std::size_t v = 0; v < FCount; ++v) {
+        if ((flags[v] & AFoundFlags) != 0) {
+          number[v] = kAssigned;
+          continue;
+        }
+        number[v] = kUnvisited;
+        const std::vector<std::int32_t>& list = AAdj[static_cast<std::int32_t>(v)]->Vector();
+        records[v] = list_record{list.data(), static_cast<std::uint32_t>(list.size())};
+      }
+      return;
+    }
+    std::uint32_t* const begins = FLayout.begins;
+    std::int32_t* const targets = FLayout.targets;
+    std::uint32_t at = 0;
     for (std::size_t v = 0; v < FCount; ++v) {
-      entries[v].begin = at;
+      begins[v] = at;
       if ((flags[v] & AFoundFlags) != 0) {
-        entries[v].number = kAssigned;
+        number[v] = kAssigned;
         continue;
       }
-      entries[v].number = kUnvisited;
+      number[v] = kUnvisited;
       const std::vector<std::int32_t>& list = AAdj[static_cast<std::int32_t>(v)]->Vector();
       copy_targets(list.data(), list.size(), targets + at);
-      at += static_cast<Index>(list.size());
+      at += static_cast<std::uint32_t>(list.size());
     }
-    // The end of the last list; also the entry a target outside the graph
-    // is clamped to by the prefetches, which skip an assigned vertex.
-    entries[FCount] = entry{kAssigned, at};
+    begins[FCount] = at;
   }
 
   [[nodiscard]] bool Unvisited(std::int32_t AVertex) const noexcept {
-    return FEntries[static_cast<std::size_t>(AVertex)].number == kUnvisited;
+    return FNumber[static_cast<std::size_t>(AVertex)] == kUnvisited;
   }
 
   void FromRoot(std::int32_t ARoot);
@@ -218,27 +309,41 @@ class component_search {
   // Hands the flags of every vertex this call assigned to the finder (their
   // dfn is written at discovery).
   void Commit() noexcept {
-    const entry* const entries = FEntries;
+    const std::int32_t* const number = FNumber;
     std::uint8_t* const flags = FFlags.data();
     for (std::size_t v = 0; v < FCount; ++v) {
-      if (entries[v].number == kAssigned) flags[v] = FFoundFlags;
+      if (number[v] == kAssigned) flags[v] = FFoundFlags;
     }
   }
 
   // Takes back the dfn of every vertex this call discovered.
   void Undo() noexcept {
-    const entry* const entries = FEntries;
+    const std::int32_t* const number = FNumber;
     const std::uint8_t* const flags = FFlags.data();
     for (std::size_t v = 0; v < FCount; ++v) {
-      if (entries[v].number != kUnvisited && (flags[v] & FFoundFlags) == 0) FDfn[v] = 0;
+      if (number[v] != kUnvisited && (flags[v] & FFoundFlags) == 0) FDfn[v] = 0;
     }
   }
 
  private:
-  // The entry of ATarget, or the end entry for a target outside the graph
-  // (which the scan rejects when it gets there): for hints only.
-  [[nodiscard]] const entry& hint_entry(std::int32_t ATarget) const noexcept {
-    return FEntries[std::min(static_cast<std::size_t>(static_cast<std::uint32_t>(ATarget)), FCount)];
+  // Asks for where ATarget's list is (and, with a copy, for its number), so
+  // that its discovery finds them at hand. Only a hint: a target outside
+  // the graph is skipped here and raises in the scan.
+  void prefetch_list(std::int32_t ATarget) const noexcept {
+    const auto w = static_cast<std::size_t>(static_cast<std::uint32_t>(ATarget));
+    if (w >= FCount) return;
+    if (FLayout.records != nullptr) {
+      rtl_internal::prefetch(FLayout.records + w);
+    } else {
+      rtl_internal::prefetch(FNumber + w);
+      rtl_internal::prefetch(FLayout.begins + w);
+    }
+  }
+
+  [[nodiscard]] list_record list_of(std::size_t AVertex) const noexcept {
+    if (FLayout.records != nullptr) return FLayout.records[AVertex];
+    const std::uint32_t begin = FLayout.begins[AVertex];
+    return list_record{FLayout.targets + begin, FLayout.begins[AVertex + 1] - begin};
   }
 
   // Numbers AVertex and pushes its frame.
@@ -246,30 +351,15 @@ class component_search {
     const auto vi = static_cast<std::size_t>(AVertex);
     const std::int32_t dfn = ++FTop;
     FDfn[vi] = dfn;
-    FEntries[vi].number = dfn;
-    const Index begin = FEntries[vi].begin;
-    const Index end = FEntries[vi + 1].begin;
-    const std::int32_t* const list = FTargets + begin;
-    const std::size_t ahead = std::min(static_cast<std::size_t>(end - begin), kEntryAhead);
-    for (std::size_t k = 0; k < ahead; ++k) rtl_internal::prefetch(&hint_entry(list[k]));
-    FFrames[FDepth++] = frame{begin, AVertex};
+    FNumber[vi] = dfn;
+    const list_record list = list_of(vi);
+    for (std::uint32_t k = 0; k < std::min(list.count, kLookahead); ++k) {
+      prefetch_list(list.targets[k]);
+    }
+    FFrames.push_back(search_frame{list.targets, AVertex, list.count});
   }
 
   void emit(std::int32_t ARoot, std::int32_t ADfn);
-
-  // One block per call holds the entries, the frames (each vertex is
-  // discovered at most once per call, so the vertex count bounds them) and
-  // the copy. A single block is what the allocator keeps whole between
-  // calls: with several, glibc gave their pages back and faulted them in
-  // again on every call.
-  static std::unique_ptr<std::byte[]> allocate_block(std::size_t ACount, std::uint64_t ATotal) {
-    constexpr std::size_t kPerVertex = sizeof(entry) + sizeof(frame);
-    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
-    if (ACount >= kMax / kPerVertex) throw std::bad_alloc();
-    const std::size_t fixed = (ACount + 1) * kPerVertex;
-    if (ATotal > (kMax - fixed) / sizeof(std::int32_t)) throw std::bad_alloc();
-    return uninitialised_array<std::byte>(fixed + static_cast<std::size_t>(ATotal) * sizeof(std::int32_t));
-  }
 
   std::vector<std::uint8_t>& FFlags;
   std::vector<std::int32_t>& FDfn;
@@ -279,40 +369,32 @@ class component_search {
   const std::int32_t FLeast;
   const std::uint8_t FFoundFlags;
   const std::size_t FCount;
-  const std::unique_ptr<std::byte[]> FBlock;
-  entry* const FEntries;
-  frame* const FFrames;
-  std::int32_t* const FTargets;
-  std::size_t FDepth = 0;
+  const search_layout FLayout;
+  frame_stack FFrames;
+  std::int32_t* const FNumber;
 };
 
 // The frames remember how far each scan got. Discovered vertices stay
 // discovered, so every target before that position is still discovered
 // when the vertex is back on top, and resuming there finds the same target
 // as rescanning from the head: the search is linear in vertices plus edges.
-template <typename Index>
-void component_search<Index>::FromRoot(std::int32_t ARoot) {
-  entry* const entries = FEntries;
-  const std::int32_t* const targets = FTargets;
+void component_search::FromRoot(std::int32_t ARoot) {
+  std::int32_t* const number = FNumber;
   const std::size_t n = FCount;
   discover(ARoot);
-  while (FDepth > 0) {
-    frame& top = FFrames[FDepth - 1];
-    const auto vi = static_cast<std::size_t>(top.v);
-    Index i = top.pos & ~kLowered<Index>;
-    const Index end = entries[vi + 1].begin;
-    std::int32_t low = entries[vi].number;
-    bool lowered = (top.pos & kLowered<Index>) != 0;
+  while (!FFrames.empty()) {
+    search_frame& frame = FFrames.back();
+    const auto vi = static_cast<std::size_t>(frame.v);
+    const std::int32_t* p = frame.next;
+    std::uint32_t remaining = frame.state & ~kLowered;
+    std::int32_t low = number[vi];
+    bool lowered = (frame.state & kLowered) != 0;
     std::int32_t child = kUnvisited;
-    for (; i < end; ++i) {
-      if (end - i > kEntryAhead) rtl_internal::prefetch(&hint_entry(targets[i + kEntryAhead]));
-      if (end - i > kTargetsAhead) {
-        const entry& e = hint_entry(targets[i + kTargetsAhead]);
-        if (e.number == kUnvisited) rtl_internal::prefetch(targets + e.begin);
-      }
-      const std::int32_t w = targets[i];
+    for (; remaining > 0; --remaining, ++p) {
+      if (remaining > kLookahead) prefetch_list(p[kLookahead]);
+      const std::int32_t w = *p;
       if (static_cast<std::uint32_t>(w) >= n) raise_out_of_range();  // stored by AddEdgeNoErr
-      const std::int32_t number_w = entries[static_cast<std::size_t>(w)].number;
+      const std::int32_t number_w = number[static_cast<std::size_t>(w)];
       if (number_w == kUnvisited) {
         child = w;
         break;
@@ -320,28 +402,29 @@ void component_search<Index>::FromRoot(std::int32_t ARoot) {
       lowered = lowered || number_w < low;
       low = std::min(low, number_w);  // kAssigned never lowers it
     }
-    entries[vi].number = low;
+    number[vi] = low;
     if (child != kUnvisited) {
       // A tree child: its lowlink joins ours when it finishes.
-      top.pos = (i + 1) | (lowered ? kLowered<Index> : Index{0});
+      frame.next = p + 1;
+      frame.state = (remaining - 1) | (lowered ? kLowered : 0U);
       discover(child);
       continue;
     }
-    const std::int32_t v = top.v;
-    --FDepth;
+    const std::int32_t v = frame.v;
+    FFrames.pop_back();
     // Unwinding often finishes several vertices in a row: ask for the rest
     // of a list further down while this one is finished.
-    if (FDepth > kUnwindAhead) {
-      rtl_internal::prefetch(targets + (FFrames[FDepth - 1 - kUnwindAhead].pos & ~kLowered<Index>));
+    if (FFrames.size() > kUnwindAhead) {
+      rtl_internal::prefetch(FFrames[FFrames.size() - 1 - kUnwindAhead].next);
     }
     if (lowered) {
       FQueue.push_back(v);
-      assert(FDepth > 0 && "a lowlink below the dfn comes from an unfinished ancestor");
-      frame& parent = FFrames[FDepth - 1];
-      std::int32_t& parent_low = entries[static_cast<std::size_t>(parent.v)].number;
+      assert(!FFrames.empty() && "a lowlink below the dfn comes from an unfinished ancestor");
+      search_frame& parent = FFrames.back();
+      std::int32_t& parent_low = number[static_cast<std::size_t>(parent.v)];
       if (low < parent_low) {
         parent_low = low;
-        parent.pos |= kLowered<Index>;
+        parent.state |= kLowered;
       }
       continue;
     }
@@ -354,16 +437,15 @@ void component_search<Index>::FromRoot(std::int32_t ARoot) {
 // root's dfn (one queued earlier belongs to an unfinished ancestor's
 // component, whose root and lowlink come before the root). The list holds
 // the root, then the members newest finished first.
-template <typename Index>
-void component_search<Index>::emit(std::int32_t ARoot, std::int32_t ADfn) {
-  entry* const entries = FEntries;
+void component_search::emit(std::int32_t ARoot, std::int32_t ADfn) {
+  std::int32_t* const number = FNumber;
   const std::int32_t* const queue = FQueue.data();
   std::size_t first = FQueue.size();
-  while (first > 0 && entries[static_cast<std::size_t>(queue[first - 1])].number >= ADfn) {
+  while (first > 0 && number[static_cast<std::size_t>(queue[first - 1])] >= ADfn) {
     --first;
-    entries[static_cast<std::size_t>(queue[first])].number = kAssigned;
+    number[static_cast<std::size_t>(queue[first])] = kAssigned;
   }
-  entries[static_cast<std::size_t>(ARoot)].number = kAssigned;
+  number[static_cast<std::size_t>(ARoot)] = kAssigned;
   const std::size_t members = 1 + (FQueue.size() - first);
   if (static_cast<std::int64_t>(members) > FLeast) {
     auto component = std::make_unique<TVertexIdList>();
@@ -378,45 +460,27 @@ void component_search<Index>::emit(std::int32_t ARoot, std::int32_t ADfn) {
 
 }  // namespace
 
-namespace {
-
-// Calls AStep with a value of the position type that the copy of ATotal
-// targets needs.
-template <typename Step>
-void with_index_type(std::uint64_t ATotal, Step&& AStep) {
-  if (ATotal < kLowered<std::uint32_t>) {
-    AStep(std::uint32_t{0});
-  } else {
-    AStep(std::uint64_t{0});
-  }
-}
-
-}  // namespace
-
 TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
   const std::size_t n = slot_count(*FGraph);
   if (n > flags.size()) grow_state(n);
+  const std::int32_t top_before = topLow;
+  const std::int32_t kept_before = FResult.Count();
   constexpr std::uint8_t kFound = kVisited | kSccFound;
-  const std::uint64_t total = unassigned_targets(FGraph->AdjList(), flags, kFound);
-  with_index_type(total, [&](auto AIndex) {
-    const std::int32_t top_before = topLow;
-    const std::int32_t kept_before = FResult.Count();
-    component_search<decltype(AIndex)> search(FGraph->AdjList(), flags, dfn, sccQueue, FResult,
-                                              topLow, _leastVertices, kFound, total);
-    try {
-      for (std::int32_t i = FGraph->LowestId(); i < static_cast<std::int32_t>(n); ++i) {
-        if (search.Unvisited(i)) search.FromRoot(i);
-      }
-    } catch (...) {
-      // Undo this call: the flags are only written by Commit.
-      search.Undo();
-      while (FResult.Count() > kept_before) FResult.Delete(FResult.Count() - 1);
-      sccQueue.clear();
-      topLow = top_before;
-      throw;
+  component_search search(FGraph->AdjList(), flags, dfn, sccQueue, FResult, topLow,
+                          _leastVertices, kFound, unassigned_targets(FGraph->AdjList(), flags, kFound));
+  try {
+    for (std::int32_t i = FGraph->LowestId(); i < static_cast<std::int32_t>(n); ++i) {
+      if (search.Unvisited(i)) search.FromRoot(i);
     }
-    search.Commit();
-  });
+  } catch (...) {
+    // Undo this call: the flags are only written by Commit.
+    search.Undo();
+    while (FResult.Count() > kept_before) FResult.Delete(FResult.Count() - 1);
+    sccQueue.clear();
+    topLow = top_before;
+    throw;
+  }
+  search.Commit();
   return *this;
 }
 
@@ -424,13 +488,10 @@ TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
 // (which the caller undoes when it fails).
 void TTarjanComponents::StrongConnectNonRecur(std::int32_t root) {
   constexpr std::uint8_t kFound = kVisited | kSccFound;
-  const std::uint64_t total = unassigned_targets(FGraph->AdjList(), flags, kFound);
-  with_index_type(total, [&](auto AIndex) {
-    component_search<decltype(AIndex)> search(FGraph->AdjList(), flags, dfn, sccQueue, FResult,
-                                              topLow, _leastVertices, kFound, total);
-    if (search.Unvisited(root)) search.FromRoot(root);
-    search.Commit();
-  });
+  component_search search(FGraph->AdjList(), flags, dfn, sccQueue, FResult, topLow,
+                          _leastVertices, kFound, unassigned_targets(FGraph->AdjList(), flags, kFound));
+  if (search.Unvisited(root)) search.FromRoot(root);
+  search.Commit();
 }
 
 std::int32_t TTarjanComponents::GetLongestComponent(
