@@ -107,15 +107,18 @@ constexpr std::uint32_t kLookahead = 4;
 // finishes.
 constexpr std::size_t kUnwindAhead = 2;
 
-// From this many vertices plus targets on, a call copies the lists it will
-// search into one array of its own. The host's lists lie wherever its edits
-// put them, each in a heap block of its own, reached through a list object:
-// once they no longer stay in the caches, every vertex reached costs a miss
-// for where its list is and another for the list. The copy holds the
-// targets densely in slot order, and a slot's start beside the others, at
-// the price of one pass over every list. Below this size the lists stay in
-// the caches and that pass costs more than it saves (measured on the
-// benchmark's random, ring and hub graphs).
+// A call copies the lists it will search into one array of its own when
+// the graph has at least kCopyFromVertices vertices and kCopyFrom vertices
+// plus targets. The host's lists lie wherever its edits put them, each in a
+// heap block of its own, reached through a list object: once they no
+// longer stay in the caches, every vertex reached costs a miss for where
+// its list is and another for the list. The copy holds the targets densely
+// in slot order and each slot's start beside the others, at the price of
+// one more pass over the list objects and a copy of every target. On
+// smaller graphs the lists stay in the caches and those passes cost more
+// than they save (measured on random graphs of 5 edges per vertex, rings
+// and graphs of hubs).
+constexpr std::size_t kCopyFromVertices = std::size_t{1} << 16;
 constexpr std::uint64_t kCopyFrom = std::uint64_t{1} << 18;
 
 // The largest block glibc keeps for reuse once freed instead of mapping it
@@ -148,13 +151,22 @@ std::unique_ptr<T[]> uninitialised_array(std::size_t ACount) {
   return std::unique_ptr<T[]>(new T[ACount]);
 }
 
-// The number of targets in the lists of the slots not yet assigned.
-std::uint64_t unassigned_targets(const rtl::TObjectList<TVertexIdList>& AAdj,
-                                 const std::vector<std::uint8_t>& AFlags, std::uint8_t AFoundFlags) {
+// A call's search reads the host's lists in place.
+constexpr std::uint64_t kInPlace = std::numeric_limits<std::uint64_t>::max();
+
+// How many targets a call copies (those of the slots not yet assigned), or
+// kInPlace when it searches the host's lists where they are: on the graphs
+// too small for a copy to pay, and when the copy would not fit 32-bit
+// positions.
+std::uint64_t copied_targets(const rtl::TObjectList<TVertexIdList>& AAdj,
+                             const std::vector<std::uint8_t>& AFlags, std::uint8_t AFoundFlags) {
+  const std::size_t n = AFlags.size();
+  if (n < kCopyFromVertices) return kInPlace;
   std::uint64_t total = 0;
-  for (std::size_t v = 0; v < AFlags.size(); ++v) {
+  for (std::size_t v = 0; v < n; ++v) {
     if ((AFlags[v] & AFoundFlags) == 0) total += AAdj[static_cast<std::int32_t>(v)]->Vector().size();
   }
+  if (n + total < kCopyFrom || total > std::numeric_limits<std::uint32_t>::max()) return kInPlace;
   return total;
 }
 
@@ -213,8 +225,9 @@ struct search_layout {
   std::unique_ptr<std::byte[]> first;
   std::unique_ptr<std::byte[]> second;
 
-  search_layout(std::size_t ACount, std::uint64_t ATotal, bool ACopy) {
-    if (!ACopy) {
+  // ATotal: the targets to copy, or kInPlace.
+  search_layout(std::size_t ACount, std::uint64_t ATotal) {
+    if (ATotal == kInPlace) {
       first = uninitialised_array<std::byte>(
           block_bytes(ACount, sizeof(list_record) + sizeof(search_frame), 0));
       second = uninitialised_array<std::byte>(block_bytes(ACount, sizeof(std::int32_t), 0));
@@ -223,8 +236,6 @@ struct search_layout {
       numbers = std::launder(reinterpret_cast<std::int32_t*>(second.get()));
       return;
     }
-    // ACount <= 2^31 and ATotal < 2^32: the sizes below cannot overflow
-    // where size_t has 64 bits, and block_bytes checks them elsewhere.
     const std::size_t frame_bytes = block_bytes(ACount, sizeof(search_frame), 0);
     const std::size_t rest_bytes = block_bytes(
         ACount, 2 * sizeof(std::int32_t),
@@ -264,8 +275,7 @@ class component_search {
         FLeast(ALeast),
         FFoundFlags(AFoundFlags),
         FCount(AFlags.size()),
-        FLayout(FCount, ATotal,
-                ATotal <= std::numeric_limits<std::uint32_t>::max() && FCount + ATotal >= kCopyFrom),
+        FLayout(FCount, ATotal),
         FFrames(FLayout.frames),
         FNumber(FLayout.numbers) {
     std::int32_t* const number = FNumber;
@@ -467,7 +477,7 @@ TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
   const std::int32_t kept_before = FResult.Count();
   constexpr std::uint8_t kFound = kVisited | kSccFound;
   component_search search(FGraph->AdjList(), flags, dfn, sccQueue, FResult, topLow,
-                          _leastVertices, kFound, unassigned_targets(FGraph->AdjList(), flags, kFound));
+                          _leastVertices, kFound, copied_targets(FGraph->AdjList(), flags, kFound));
   try {
     for (std::int32_t i = FGraph->LowestId(); i < static_cast<std::int32_t>(n); ++i) {
       if (search.Unvisited(i)) search.FromRoot(i);
@@ -489,7 +499,7 @@ TTarjanComponents& TTarjanComponents::GetStrongConnectedCompnents() {
 void TTarjanComponents::StrongConnectNonRecur(std::int32_t root) {
   constexpr std::uint8_t kFound = kVisited | kSccFound;
   component_search search(FGraph->AdjList(), flags, dfn, sccQueue, FResult, topLow,
-                          _leastVertices, kFound, unassigned_targets(FGraph->AdjList(), flags, kFound));
+                          _leastVertices, kFound, copied_targets(FGraph->AdjList(), flags, kFound));
   if (search.Unvisited(root)) search.FromRoot(root);
   search.Commit();
 }
