@@ -258,11 +258,11 @@ struct search_layout {
 
 class component_search {
  public:
-  // Gathers where the lists of the vertices not yet assigned are (ATotal
-  // targets in all), copying them when the graph is large, in one
-  // sequential pass; vertices assigned by an earlier call are never
-  // entered again. Nothing of a list is kept beyond the call, so every edit
-  // a host makes between calls is seen.
+  // Gathers where the lists of the vertices not yet assigned are in one
+  // sequential pass, and copies them when ATotal (from copied_targets) is
+  // not kInPlace; vertices assigned by an earlier call are never entered
+  // again. Nothing of a list is kept beyond the call, so every edit a host
+  // makes between calls is seen.
   component_search(const rtl::TObjectList<TVertexIdList>& AAdj, std::vector<std::uint8_t>& AFlags,
                    std::vector<std::int32_t>& ADfn, std::vector<std::int32_t>& AQueue,
                    rtl::TObjectList<TVertexIdList>& AResult, std::int32_t& ATop,

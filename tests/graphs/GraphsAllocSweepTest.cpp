@@ -218,6 +218,30 @@ TEST(GraphsAllocSweep, FirstSearch) {
             0);
 }
 
+// Graphs large enough that the search copies the lists, into one block
+// and, for the larger, two: a cycle with chords, so that the queue grows
+// too. Every failure leaves the finder empty and a new call finds the same.
+TEST(GraphsAllocSweep, CopiedSearch) {
+  for (const std::int32_t n : {1 << 17, 1250000}) {
+    SCOPED_TRACE(n);
+    Graph g(n);
+    for (std::int32_t v = 0; v < n; ++v) g.AddEdgeNoErr(v, (v + 1) % n);
+    for (std::int32_t v = 0; v < n; v += 1000) g.AddEdgeNoErr(v, (v * 7) % n);
+    const std::vector<Ids> ref = components(TTarjanComponents(g, 0).GetStrongConnectedCompnents());
+    ASSERT_EQ(ref.size(), 1u);
+    EXPECT_GT(SweepAllocations([&](AllocFault& fault) {
+                TTarjanComponents finder(g, 0);
+                if (!fault.Run([&] { finder.GetStrongConnectedCompnents(); })) {
+                  EXPECT_EQ(finder.SCCs().Count(), 0);
+                  EXPECT_FALSE(finder.IsSoleCircuit());
+                  finder.GetStrongConnectedCompnents();
+                }
+                EXPECT_EQ(components(finder), ref);
+              }),
+              0);
+  }
+}
+
 // A later search, after the borrowed graph gained vertices: a failure in it
 // takes back only what it did, keeping the first search's components.
 TEST(GraphsAllocSweep, LaterSearchUndoesOnlyItsOwnWork) {

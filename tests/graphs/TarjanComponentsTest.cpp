@@ -44,12 +44,15 @@ struct LiteralSearch {
   std::int32_t top_low = -1;
   std::vector<Ids> result;
 
-  LiteralSearch(const Graph& AGraph, std::int32_t ALeast) {
+  LiteralSearch(const Graph& AGraph, std::int32_t ALeast) { search_again(AGraph, ALeast); }
+  // A later call on the same finder: the graph may have gained slots, which
+  // start undiscovered; vertices already in a component stay there.
+  void search_again(const Graph& AGraph, std::int32_t ALeast) {
     const std::size_t n = static_cast<std::size_t>(AGraph.MaxVertexId() + 1);
-    visited.assign(n, false);
-    scc_found.assign(n, false);
-    lowlink.assign(n, 0);
-    dfn.assign(n, 0);
+    visited.resize(n, false);
+    scc_found.resize(n, false);
+    lowlink.resize(n, 0);
+    dfn.resize(n, 0);
     for (std::int32_t i = AGraph.LowestId(); i <= AGraph.MaxVertexId(); ++i) {
       if (!scc_found[static_cast<std::size_t>(i)]) from_root(AGraph, i, ALeast);
     }
@@ -314,23 +317,113 @@ TEST(TarjanComponents, FailedSearchThenRepairedMatchesFreshFinder) {
   // A cycle through every vertex, with a stored target outside the graph at
   // the end of the path: the search raises after discovering everything.
   // Once repaired, the same finder gives what a fresh one gives, discovery
-  // numbers included (IsSoleCircuit reads them).
-  const std::int32_t n = 50;
-  Graph g(n);
-  for (std::int32_t v = 0; v < n; ++v) g.AddEdgeNoErr(v, (v + 1) % n);
-  g.AddEdgeNoErr(n - 1, n + 7);
-  TTarjanComponents t(g, 1);
-  EXPECT_THROW(t.GetStrongConnectedCompnents(), qorvan::rtl::EArgumentOutOfRangeException);
-  EXPECT_EQ(t.SCCs().Count(), 0);
-  EXPECT_FALSE(t.IsSoleCircuit());
-  g.AdjList()[n - 1]->Delete(1);
-  t.GetStrongConnectedCompnents();
-  TTarjanComponents fresh(g, 1);
-  fresh.GetStrongConnectedCompnents();
-  EXPECT_EQ(components(t), components(fresh));
-  EXPECT_EQ(components(t), LiteralSearch(g, 1).result);
-  EXPECT_TRUE(t.IsSoleCircuit());
-  EXPECT_TRUE(fresh.IsSoleCircuit());
+  // numbers included (IsSoleCircuit reads them). The larger cycles are
+  // searched through a copy of the lists, the largest with its working
+  // arrays in two blocks.
+  struct Case {
+    std::int32_t n;
+    std::int32_t bad_past_end;  // the bad target is n + this
+  };
+  for (const Case c : {Case{50, 7}, Case{1 << 17, 0}, Case{1 << 17, -(1 << 17) - 1}, Case{1250000, 7}}) {
+    const std::int32_t n = c.n;
+    SCOPED_TRACE(testing::Message() << "n " << n << " bad " << n + c.bad_past_end);
+    Graph g(n);
+    for (std::int32_t v = 0; v < n; ++v) g.AddEdgeNoErr(v, (v + 1) % n);
+    g.AddEdgeNoErr(n - 1, n + c.bad_past_end);
+    TTarjanComponents t(g, 1);
+    EXPECT_THROW(t.GetStrongConnectedCompnents(), qorvan::rtl::EArgumentOutOfRangeException);
+    EXPECT_EQ(t.SCCs().Count(), 0);
+    EXPECT_FALSE(t.IsSoleCircuit());
+    g.AdjList()[n - 1]->Delete(1);
+    t.GetStrongConnectedCompnents();
+    TTarjanComponents fresh(g, 1);
+    fresh.GetStrongConnectedCompnents();
+    EXPECT_EQ(components(t), components(fresh));
+    EXPECT_EQ(components(t), LiteralSearch(g, 1).result);
+    EXPECT_TRUE(t.IsSoleCircuit());
+    EXPECT_TRUE(fresh.IsSoleCircuit());
+  }
+}
+
+TEST(TarjanComponents, LargeGraphsMatchLiteral) {
+  // Graphs large enough that the search copies the lists: random lists as
+  // AddEdgeNoErr stores them (repeats, self-loops), over a ring or not, and
+  // long lists next to short ones. Each is checked on a first call, after
+  // the host edits lists between finders, on a later call after the graph
+  // gained vertices, and with a bad target in a slot below LowestId that
+  // the search never reaches.
+  struct Case {
+    std::int32_t n;
+    std::int32_t per_vertex;
+    bool ring;
+    bool self_loops;
+    std::int32_t least;
+  };
+  // The last two have enough vertices that a later call copies the lists
+  // too, with the assigned slots' lists left out.
+  const Case cases[] = {
+      {70000, 4, false, true, 0},
+      {70000, 3, true, false, 1},
+      {270000, 1, false, false, -1},  // short lists: mostly components of one
+      {300000, 0, true, true, 0},     // one cycle with chords from a few long lists
+  };
+  std::mt19937 rng(4242);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << " per vertex " << c.per_vertex);
+    std::uniform_int_distribution<std::int32_t> vertex(0, c.n - 1);
+    auto values = std::make_unique<Graph::TVertexList>();
+    for (std::int32_t v = 0; v < c.n; ++v) values->Add(v);
+    Graph g(std::move(values));
+    for (std::int32_t v = 0; v < c.n; ++v) {
+      if (c.ring) g.AddEdgeNoErr(v, (v + 1) % c.n);
+      for (std::int32_t k = 0; k < c.per_vertex; ++k) g.AddEdgeNoErr(v, vertex(rng));
+      if (c.self_loops && v % 7 == 0) g.AddEdgeNoErr(v, v);
+      if (v % 5000 == 0) {
+        for (std::int32_t k = 0; k < 300; ++k) g.AddEdgeNoErr(v, vertex(rng));
+      }
+    }
+    {
+      TTarjanComponents t(g, c.least);
+      t.GetStrongConnectedCompnents();
+      const LiteralSearch lit(g, c.least);
+      ASSERT_EQ(components(t), lit.result);
+      ASSERT_EQ(t.IsSoleCircuit(), literal_sole(lit, g));
+    }
+    for (std::int32_t v = 0; v < c.n; v += 3) {
+      TVertexIdList& list = *g.AdjList()[v];
+      list.Reverse();
+      if (list.Count() > 0) list[0] = vertex(rng);
+    }
+    TTarjanComponents t(g, c.least);
+    t.GetStrongConnectedCompnents();
+    LiteralSearch lit(g, c.least);
+    ASSERT_EQ(components(t), lit.result);
+    ASSERT_EQ(t.IsSoleCircuit(), literal_sole(lit, g));
+
+    // New vertices reach old ones and are reached from them; the old ones
+    // are assigned already and are not entered again.
+    for (std::int32_t k = 0; k < 3; ++k) g.AddVertex(c.n + k);
+    g.AddEdgeNoErr(c.n, c.n + 1);
+    g.AddEdgeNoErr(c.n + 1, c.n);
+    g.AddEdgeNoErr(c.n + 1, 0);
+    g.AddEdgeNoErr(c.n + 2, c.n + 2);
+    g.AddEdgeNoErr(0, c.n + 2);
+    t.GetStrongConnectedCompnents();
+    lit.search_again(g, c.least);
+    ASSERT_EQ(components(t), lit.result);
+    ASSERT_EQ(t.IsSoleCircuit(), literal_sole(lit, g));
+
+    // Below LowestId a slot is searched only when reached: its bad target
+    // is never met.
+    TTarjanComponents cut(g, c.least);
+    cut.Reset(2);
+    cut.Graph()->AddEdgeNoErr(0, -5);
+    cut.Graph()->AddEdgeNoErr(1, c.n + 50);
+    cut.GetStrongConnectedCompnents();
+    const LiteralSearch lit_cut(*cut.Graph(), c.least);
+    ASSERT_EQ(components(cut), lit_cut.result);
+    ASSERT_EQ(cut.IsSoleCircuit(), literal_sole(lit_cut, *cut.Graph()));
+  }
 }
 
 TEST(TarjanComponents, HubRescanMatchesLiteral) {
