@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bignum/PrimeField.hpp"
+#include "rtl/internal/CrtSplit.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -130,8 +131,8 @@ Limbs from_coeffs(const Coeffs& AChunks, int ADigits) {
   return r;
 }
 
-// x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, carried in the
-// coefficient base.
+// x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, its base-K
+// digits added into the columns (the kernel of CrtSplit.hpp).
 // The base-K split of x = u p1 + r1 for K = 10^15 or 10^16: p1 = A K + B,
 // u = u1 K + u0, and the 30- or 32-digit u0 B in halves of 8 digits (the
 // upper half of u0 has Hi = 7 or 8 digits). Only 64-bit products.
@@ -143,36 +144,17 @@ struct Split {
   static constexpr u64 kB0 = kB % 100000000;
   static constexpr u64 kHi = Hi == 7 ? 10000000 : 100000000;  // 10^Hi = K / 10^8
   static_assert(kHi * 100000000 == K && kB1 < kHi && kA * K + kB == kPrimes[0].p);
-
-  // Adds the digits of x into C[0], C[1], C[2].
-  static void add_into(u64 AU, u64 AR1, u64* C) noexcept {
-    const u64 u1 = AU / K;  // u < p2, so u1 <= p2 / K
-    const u64 u0 = AU - u1 * K;
-    const u64 v1 = u0 / 100000000;  // u0 = v1 10^8 + v0, v1 < 10^Hi
-    const u64 v0 = u0 - v1 * 100000000;
-    const u64 mid = v1 * kB0 + v0 * kB1;  // < 2 K, at 10^8
-    const u64 mid_hi = mid / kHi;
-    const u64 low = v0 * kB0 + (mid - mid_hi * kHi) * 100000000 + AR1;  // < 4.7 10^18
-    const u64 carry0 = low / K;
-    const u64 next = u1 * kB + u0 * kA + v1 * kB1 * (K / (kHi * kHi)) + mid_hi + carry0;  // < 9.3 10^18
-    const u64 carry1 = next / K;
-    C[0] += low - carry0 * K;
-    C[1] += next - carry1 * K;
-    C[2] += u1 * kA + carry1;
-  }
 };
 
 template <u64 K, u64 Hi>
 Limbs join_split(const std::vector<u64>& R1, const std::vector<u64>& R2, std::size_t ALength, u64 AInv,
                  int ADigits) {
   const Prime& p2 = kPrimes[1];
+  using S = Split<K, Hi>;
+  const rtl_internal::CrtSplit split{kPrimes[0].p, p2.p, p2.pinv, AInv, K, S::kHi,
+                                     S::kA, S::kB, S::kB1, S::kB0, K / (S::kHi * S::kHi)};
   Coeffs c(ALength + 2, 0);
-  for (std::size_t i = 0; i < ALength; ++i) {
-    const u64 r1 = R1[i];
-    const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
-    const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), AInv, p2);
-    Split<K, Hi>::add_into(u, r1, c.data() + i);
-  }
+  rtl_internal::crt_split_kernel()(R1.data(), R2.data(), ALength, c.data(), split);
   // A column gains two digits below K and a third below 2.2 10^7, so with
   // the carry it stays below 3 K: carries are 0, 1 or 2.
   u64 carry = 0;

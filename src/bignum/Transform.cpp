@@ -6,6 +6,8 @@
 
 #include "bignum/PrimeField.hpp"
 #include "rtl/internal/NttPass.hpp"
+#include "rtl/internal/NttPointwise.hpp"
+#include "rtl/internal/NttRadix3.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -107,30 +109,22 @@ u64 root_3m(std::size_t AM, const Prime& P) noexcept {
 // root of unity, so the blocks' own transforms (root W^3) give the values at
 // W^(3 k + r). With w^2 = -1 - w one product by w serves both odd outputs.
 // Values in [0, p) in, [0, 2p) out (lazy products, as in the radix-2
-// stages); the twiddles W^j, W^2j follow by one product each and stay in
-// (0, 2p).
+// stages); the twiddles W^j, W^2j stay in (0, 2p).
 void radix3_forward(u64* a, std::size_t AM, const Prime& P) noexcept {
   const u64 w = root_3m(AM, P);
   const u64 w2 = mont_mul(w, w, P);
-  const u64 cube = mont_pow(w, AM, P);
-  const u64 p = P.p;
-  const u64 p2 = 2 * p;
-  u64 t1 = P.one;
-  u64 t2 = P.one;
-  u64* x = a;
-  u64* y = a + AM;
-  u64* z = a + 2 * AM;
-  for (std::size_t j = 0; j < AM; ++j) {
-    const u64 x0 = x[j];
-    const u64 x1 = y[j];
-    const u64 x2 = z[j];
-    const u64 u = mont_lazy(x1 + p - x2, cube, p, P.pinv);                 // (0, 2p)
-    x[j] = reduce2(x0 + x1 + x2, p2);                                      // below 3p in
-    y[j] = mont_lazy(reduce2(x0 + p - x2 + u, p2), t1, p, P.pinv);         // below 4p in
-    z[j] = mont_lazy(reduce2(x0 + 3 * p - x1 - u, p2), t2, p, P.pinv);     // in (0, 4p)
-    t1 = mont_lazy(t1, w, p, P.pinv);
-    t2 = mont_lazy(t2, w2, p, P.pinv);
+  rtl_internal::NttRadix3 c{};
+  c.W1[0] = c.W2[0] = P.one;
+  for (std::size_t l = 1; l < 8; ++l) {
+    c.W1[l] = mont_lazy(c.W1[l - 1], w, P.p, P.pinv);
+    c.W2[l] = mont_lazy(c.W2[l - 1], w2, P.p, P.pinv);
   }
+  c.Step1 = mont_pow(w, 8, P);
+  c.Step2 = mont_pow(w2, 8, P);
+  c.Cube = mont_pow(w, AM, P);
+  c.P = P.p;
+  c.PInv = P.pinv;
+  rtl_internal::ntt_radix3_forward_kernel()(a, AM, c);
 }
 
 // The last stage of the inverse: with Y_r the blocks' (unscaled) inverse
@@ -141,28 +135,24 @@ void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
   const u64 w = root_3m(AM, P);
   const u64 w_inv = mont_pow(w, 3 * static_cast<u64>(AM) - 1, P);
   const u64 w_inv2 = mont_mul(w_inv, w_inv, P);
-  const u64 cube_inv = mont_pow(w_inv, AM, P);
   u64 log_m = 0;
   while ((std::size_t{1} << log_m) < AM) ++log_m;
   const u64 inv_3 = mont_pow(to_mont(3, P), P.p - 2, P);
   const u64 inv_n = mont_mul(mont_pow(to_mont((P.p + 1) / 2, P), log_m, P), inv_3, P);  // n^-1 R
   const u64 scale = mont_mul(inv_n, P.r2, P);                                             // n^-1 R^2
-  u64 t1 = scale;
-  u64 t2 = scale;
-  u64* x = a;
-  u64* y = a + AM;
-  u64* z = a + 2 * AM;
-  for (std::size_t j = 0; j < AM; ++j) {
-    const u64 z0 = mont_mul(x[j], scale, P);
-    const u64 z1 = mont_mul(y[j], t1, P);
-    const u64 z2 = mont_mul(z[j], t2, P);
-    const u64 u = mont_mul(sub_mod(z1, z2, P), cube_inv, P);
-    x[j] = add_mod(add_mod(z0, z1, P), z2, P);
-    y[j] = add_mod(sub_mod(z0, z2, P), u, P);
-    z[j] = sub_mod(sub_mod(z0, z1, P), u, P);
-    t1 = mont_mul(t1, w_inv, P);
-    t2 = mont_mul(t2, w_inv2, P);
+  rtl_internal::NttRadix3 c{};
+  c.W1[0] = c.W2[0] = scale;
+  for (std::size_t l = 1; l < 8; ++l) {
+    c.W1[l] = mont_mul(c.W1[l - 1], w_inv, P);
+    c.W2[l] = mont_mul(c.W2[l - 1], w_inv2, P);
   }
+  c.Step1 = mont_pow(w_inv, 8, P);
+  c.Step2 = mont_pow(w_inv2, 8, P);
+  c.Cube = mont_pow(w_inv, AM, P);
+  c.Scale = scale;
+  c.P = P.p;
+  c.PInv = P.pinv;
+  rtl_internal::ntt_radix3_inverse_kernel()(a, AM, c);
 }
 
 }  // namespace
@@ -187,10 +177,10 @@ void Transforms::forward(const Coeffs& A, std::size_t ASize, int APrime, std::ve
   const std::size_t half = ASize / 2;
   if (half >= 1 && A.size() <= half) {
     // The upper half is zero: the first stage only multiplies.
-    for (std::size_t j = 1; j < A.size(); ++j) {
-      a[j + half] = mont_lazy(a[j], stages.Roots[half + j], pr.p, pr.pinv);
+    if (!A.empty()) {
+      rtl_internal::ntt_twist_kernel()(a + half + 1, a + 1, stages.Roots + half + 1, A.size() - 1, pr.p, pr.pinv);
+      a[half] = a[0];
     }
-    if (!A.empty()) a[half] = a[0];
     dif_block(a, half, stages);
     dif_block(a + half, half, stages);
   } else {
@@ -216,7 +206,7 @@ void Transforms::inverse(std::vector<u64>& A, int APrime) const {
   while ((std::size_t{1} << log_n) < n) ++log_n;
   const u64 inv_n = mont_pow(to_mont((pr.p + 1) / 2, pr), log_n, pr);  // n^-1 R
   const u64 scale = mont_mul(inv_n, pr.r2, pr);                          // n^-1 R^2
-  for (std::size_t i = 0; i < n; ++i) a[i] = mont_mul(a[i], scale, pr);
+  rtl_internal::ntt_scale_kernel()(a, n, scale, pr.p, pr.pinv);
 }
 
 }  // namespace qorvan::bignum_internal

@@ -137,13 +137,14 @@ TEST(Transform, PassFormsAgree) {
   std::vector<Form> forms = {{rt::ntt_dif_pass_kernel(), rt::ntt_dit_pass_kernel(), "chosen"}};
 #if QORVAN_NTT_PASS_AVX2
   if (rt::ntt_pass_has_avx2()) forms.push_back({&rt::ntt_dif_pass_avx2, &rt::ntt_dit_pass_avx2, "AVX2"});
+  if (rt::ntt_pass_has_avx512()) forms.push_back({&rt::ntt_dif_pass_avx512, &rt::ntt_dit_pass_avx512, "AVX-512"});
 #endif
   std::mt19937_64 gen(31);
   for (const bn::Prime& prime : bn::kPrimes) {
     std::vector<std::uint64_t> roots(1024);
     for (std::uint64_t& r : roots) r = gen() % prime.p;
     const rt::NttStages stages{roots.data(), prime.p, prime.pinv};
-    for (const std::size_t q : {1u, 2u, 4u, 8u, 16u, 64u}) {
+    for (const std::size_t q : {1u, 2u, 4u, 8u, 16u, 32u, 64u}) {
       for (const bool largest : {false, true}) {
         const std::size_t size = 8 * q;  // two blocks
         std::vector<std::uint64_t> forward(size), inverse(size);

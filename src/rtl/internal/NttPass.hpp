@@ -12,9 +12,11 @@
 // four j at a time with the same integer steps, so it gives the same
 // values as the portable twin, which is plain C++. It needs p = 1 mod 2^32
 // and q >= 4 (forward) or q >= 8 (inverse), and passes the rest to the
-// twin. With QORVAN_PORTABLE_KERNELS
+// twin. Where AVX-512 (F and DQ) runs, an eight-lane form with the same
+// integer steps takes blocks with q >= 8 (forward) or q >= 16 (inverse)
+// and passes smaller ones to the AVX2 form. With QORVAN_PORTABLE_KERNELS
 // defined, only the twin is compiled. QORVAN_NTT_PASS_AVX2 stays defined:
-// it says whether the AVX2 form exists.
+// it says whether the AVX2 and AVX-512 forms exist.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -144,6 +146,18 @@ inline bool ntt_pass_has_avx2() noexcept {
 #if QORVAN_NTT_PASS_AVX2
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
+
+/// Whether the AVX-512 forms may be called here (false where they are not
+/// compiled).
+inline bool ntt_pass_has_avx512() noexcept {
+#if QORVAN_NTT_PASS_AVX2
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("avx512f") != 0 &&
+         __builtin_cpu_supports("avx512dq") != 0;
 #else
   return false;
 #endif
@@ -288,6 +302,144 @@ __attribute__((target("avx2"))) inline void ntt_dit_pass_avx2(std::uint64_t* a, 
   }
 }
 
+
+#define QORVAN_NTT_TARGET_AVX512 __attribute__((target("avx2,avx512f,avx512dq")))
+
+// GCC 12's 512-bit intrinsics pass an undefined vector as the unused merge
+// source, which -Wmaybe-uninitialized reports (GCC bug 105593).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace ntt_pass {
+
+/// Eight lanes of mont_lazy: the steps of mont_lazy4, with m = t mod 2^64 *
+/// p^-1 in one 64-bit product.
+struct Lanes8 {
+  __m512i P, P2, PHi, PInv, Low32;
+};
+
+QORVAN_NTT_TARGET_AVX512 inline Lanes8 lanes8(std::uint64_t P, std::uint64_t PInv) noexcept {
+  return {_mm512_set1_epi64(static_cast<long long>(P)), _mm512_set1_epi64(static_cast<long long>(2 * P)),
+          _mm512_set1_epi64(static_cast<long long>(P >> 32)), _mm512_set1_epi64(static_cast<long long>(PInv)),
+          _mm512_set1_epi64(0xffffffffLL)};
+}
+
+QORVAN_NTT_TARGET_AVX512 inline __m512i mont_lazy8(__m512i A, __m512i B, const Lanes8& L) noexcept {
+  const __m512i a_hi = _mm512_srli_epi64(A, 32);
+  const __m512i b_hi = _mm512_srli_epi64(B, 32);
+  const __m512i p00 = _mm512_mul_epu32(A, B);
+  const __m512i p01 = _mm512_mul_epu32(A, b_hi);
+  const __m512i p10 = _mm512_mul_epu32(a_hi, B);
+  const __m512i p11 = _mm512_mul_epu32(a_hi, b_hi);
+  const __m512i mid = _mm512_add_epi64(_mm512_add_epi64(_mm512_srli_epi64(p00, 32), _mm512_and_si512(p01, L.Low32)),
+                                       _mm512_and_si512(p10, L.Low32));  // < 3 2^32
+  const __m512i t_hi =
+      _mm512_add_epi64(_mm512_add_epi64(p11, _mm512_srli_epi64(p01, 32)),
+                       _mm512_add_epi64(_mm512_srli_epi64(p10, 32), _mm512_srli_epi64(mid, 32)));
+  const __m512i t_lo = _mm512_or_si512(_mm512_slli_epi64(mid, 32), _mm512_and_si512(p00, L.Low32));
+  const __m512i m = _mm512_mullo_epi64(t_lo, L.PInv);
+  const __m512i m_hi = _mm512_srli_epi64(m, 32);
+  const __m512i u = _mm512_add_epi64(_mm512_mul_epu32(m_hi, L.PHi),
+                                     _mm512_srli_epi64(_mm512_add_epi64(_mm512_mul_epu32(m, L.PHi), m_hi), 32));
+  return _mm512_add_epi64(_mm512_sub_epi64(t_hi, u), L.P);
+}
+
+/// Eight lanes of reduce2 (the smaller of A and A - 2p, unsigned).
+QORVAN_NTT_TARGET_AVX512 inline __m512i reduce2_8(__m512i A, const Lanes8& L) noexcept {
+  return _mm512_min_epu64(A, _mm512_sub_epi64(A, L.P2));
+}
+
+QORVAN_NTT_TARGET_AVX512 inline __m512i load8(const std::uint64_t* APtr) noexcept {
+  return _mm512_loadu_si512(static_cast<const void*>(APtr));
+}
+
+QORVAN_NTT_TARGET_AVX512 inline void store8(std::uint64_t* APtr, __m512i AValue) noexcept {
+  _mm512_storeu_si512(static_cast<void*>(APtr), AValue);
+}
+
+/// APtr[0..7] in reverse order (APtr[7] in lane 0).
+QORVAN_NTT_TARGET_AVX512 inline __m512i load8_reversed(const std::uint64_t* APtr) noexcept {
+  return _mm512_permutexvar_epi64(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), load8(APtr));
+}
+
+}  // namespace ntt_pass
+
+/// ntt_dif_pass_portable, eight j at a time; call it only where
+/// ntt_pass_has_avx512() holds.
+QORVAN_NTT_TARGET_AVX512 inline void ntt_dif_pass_avx512(std::uint64_t* a, std::size_t ASize, std::size_t ALen,
+                                                         const NttStages& S) noexcept {
+  using namespace ntt_pass;
+  const std::size_t q = ALen / 2;
+  if (q < 8 || (S.P & 0xffffffffu) != 1) {
+    ntt_dif_pass_avx2(a, ASize, ALen, S);
+    return;
+  }
+  const Lanes8 L = lanes8(S.P, S.PInv);
+  const std::uint64_t* w1 = S.Roots + ALen;
+  const std::uint64_t* w2 = S.Roots + q;
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    std::uint64_t* x = a + i;
+    for (std::size_t j = 0; j < q; j += 8) {  // q is a power of two
+      const __m512i x0 = load8(x + j);
+      const __m512i x1 = load8(x + j + q);
+      const __m512i x2 = load8(x + j + 2 * q);
+      const __m512i x3 = load8(x + j + 3 * q);
+      const __m512i y0 = reduce2_8(_mm512_add_epi64(x0, x2), L);
+      const __m512i y2 = mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(x0, L.P2), x2), load8(w1 + j), L);
+      const __m512i y1 = reduce2_8(_mm512_add_epi64(x1, x3), L);
+      const __m512i y3 = mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(x1, L.P2), x3), load8(w1 + j + q), L);
+      const __m512i w = load8(w2 + j);
+      store8(x + j, reduce2_8(_mm512_add_epi64(y0, y1), L));
+      store8(x + j + q, mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(y0, L.P2), y1), w, L));
+      store8(x + j + 2 * q, reduce2_8(_mm512_add_epi64(y2, y3), L));
+      store8(x + j + 3 * q, mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(y2, L.P2), y3), w, L));
+    }
+  }
+}
+
+/// ntt_dit_pass_portable, eight j at a time after the first; call it only
+/// where ntt_pass_has_avx512() holds.
+QORVAN_NTT_TARGET_AVX512 inline void ntt_dit_pass_avx512(std::uint64_t* a, std::size_t ASize, std::size_t AQ,
+                                                         const NttStages& S) noexcept {
+  using namespace ntt_pass;
+  const std::size_t q = AQ;
+  if (q < 16 || (S.P & 0xffffffffu) != 1) {
+    ntt_dit_pass_avx2(a, ASize, AQ, S);
+    return;
+  }
+  const Lanes8 L = lanes8(S.P, S.PInv);
+  const std::uint64_t* rt = S.Roots;
+  for (std::size_t i = 0; i < ASize; i += 4 * q) {
+    std::uint64_t* x = a + i;
+    dit_first(x, q, S);
+    for (std::size_t j = 1; j < 8; ++j) dit_one(x, q, j, S);
+    for (std::size_t j = 8; j < q; j += 8) {
+      const __m512i w = load8_reversed(rt + 2 * q - j - 7);
+      const __m512i u0 = reduce2_8(load8(x + j), L);
+      const __m512i t0 = mont_lazy8(load8(x + j + q), w, L);
+      const __m512i u1 = reduce2_8(load8(x + j + 2 * q), L);
+      const __m512i t1 = mont_lazy8(load8(x + j + 3 * q), w, L);
+      const __m512i y0 = reduce2_8(_mm512_sub_epi64(_mm512_add_epi64(u0, L.P2), t0), L);
+      const __m512i y1 = _mm512_add_epi64(u0, t0);
+      const __m512i y2 = _mm512_sub_epi64(_mm512_add_epi64(u1, L.P2), t1);
+      const __m512i y3 = _mm512_add_epi64(u1, t1);
+      const __m512i s0 = mont_lazy8(y2, load8_reversed(rt + 4 * q - j - 7), L);
+      const __m512i s1 = mont_lazy8(y3, load8_reversed(rt + 3 * q - j - 7), L);
+      const __m512i r1 = reduce2_8(y1, L);
+      store8(x + j, _mm512_sub_epi64(_mm512_add_epi64(y0, L.P2), s0));
+      store8(x + j + 2 * q, _mm512_add_epi64(y0, s0));
+      store8(x + j + q, _mm512_sub_epi64(_mm512_add_epi64(r1, L.P2), s1));
+      store8(x + j + 3 * q, _mm512_add_epi64(r1, s1));
+    }
+  }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 #endif
 
 /// Whether a platform form of the passes is compiled (false: the portable
@@ -301,7 +453,9 @@ using NttPassFn = void (*)(std::uint64_t*, std::size_t, std::size_t, const NttSt
 /// number of threads.
 inline NttPassFn ntt_dif_pass_kernel() noexcept {
 #if QORVAN_NTT_PASS_AVX2
-  static const NttPassFn chosen = ntt_pass_has_avx2() ? &ntt_dif_pass_avx2 : &ntt_dif_pass_portable;
+  static const NttPassFn chosen = ntt_pass_has_avx512() ? &ntt_dif_pass_avx512
+                                  : ntt_pass_has_avx2()   ? &ntt_dif_pass_avx2
+                                                          : &ntt_dif_pass_portable;
   return chosen;
 #else
   return &ntt_dif_pass_portable;
@@ -312,7 +466,9 @@ inline NttPassFn ntt_dif_pass_kernel() noexcept {
 /// number of threads.
 inline NttPassFn ntt_dit_pass_kernel() noexcept {
 #if QORVAN_NTT_PASS_AVX2
-  static const NttPassFn chosen = ntt_pass_has_avx2() ? &ntt_dit_pass_avx2 : &ntt_dit_pass_portable;
+  static const NttPassFn chosen = ntt_pass_has_avx512() ? &ntt_dit_pass_avx512
+                                  : ntt_pass_has_avx2()   ? &ntt_dit_pass_avx2
+                                                          : &ntt_dit_pass_portable;
   return chosen;
 #else
   return &ntt_dit_pass_portable;
