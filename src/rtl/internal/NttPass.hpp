@@ -13,8 +13,9 @@
 // values as the portable twin, which is plain C++. It needs p = 1 mod 2^32
 // and q >= 4 (forward) or q >= 8 (inverse), and passes the rest to the
 // twin. Where AVX-512 (F and DQ) runs, an eight-lane form with the same
-// integer steps takes blocks with q >= 8 (forward) or q >= 16 (inverse)
-// and passes smaller ones to the AVX2 form. With QORVAN_PORTABLE_KERNELS
+// integer steps takes every pass over a multiple of 32 values (blocks with
+// q below 8 or 16 by transposes of runs of 32) and passes the rest to the
+// AVX2 form. With QORVAN_PORTABLE_KERNELS
 // defined, only the twin is compiled. QORVAN_NTT_PASS_AVX2 stays defined:
 // it says whether the AVX2 and AVX-512 forms exist.
 #include <algorithm>
@@ -364,6 +365,160 @@ QORVAN_NTT_TARGET_AVX512 inline __m512i load8_reversed(const std::uint64_t* APtr
   return _mm512_permutexvar_epi64(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), load8(APtr));
 }
 
+/// The four quarters of blocks of 4q values (q = 1, 2, 4 or 8) in a run of
+/// 32 values, as vectors whose lane l holds block l / q, j = l mod q:
+/// AX[k][l] = APtr[(l / q) 4q + k q + l mod q].
+template <std::size_t Q>
+QORVAN_NTT_TARGET_AVX512 inline void load_quarters(const std::uint64_t* APtr, __m512i (&AX)[4]) noexcept {
+  const __m512i v0 = load8(APtr);
+  const __m512i v1 = load8(APtr + 8);
+  const __m512i v2 = load8(APtr + 16);
+  const __m512i v3 = load8(APtr + 24);
+  if constexpr (Q == 8) {
+    AX[0] = v0, AX[1] = v1, AX[2] = v2, AX[3] = v3;
+  } else if constexpr (Q == 4) {  // the 256-bit halves
+    AX[0] = _mm512_shuffle_i64x2(v0, v2, 0x44);
+    AX[1] = _mm512_shuffle_i64x2(v0, v2, 0xee);
+    AX[2] = _mm512_shuffle_i64x2(v1, v3, 0x44);
+    AX[3] = _mm512_shuffle_i64x2(v1, v3, 0xee);
+  } else {  // a transpose of 128-bit lanes, then (q = 1) of their halves
+    const __m512i t0 = _mm512_shuffle_i64x2(v0, v1, 0x44);
+    const __m512i t1 = _mm512_shuffle_i64x2(v0, v1, 0xee);
+    const __m512i t2 = _mm512_shuffle_i64x2(v2, v3, 0x44);
+    const __m512i t3 = _mm512_shuffle_i64x2(v2, v3, 0xee);
+    const __m512i y0 = _mm512_shuffle_i64x2(t0, t2, 0x88);
+    const __m512i y1 = _mm512_shuffle_i64x2(t0, t2, 0xdd);
+    const __m512i y2 = _mm512_shuffle_i64x2(t1, t3, 0x88);
+    const __m512i y3 = _mm512_shuffle_i64x2(t1, t3, 0xdd);
+    if constexpr (Q == 2) {
+      AX[0] = y0, AX[1] = y1, AX[2] = y2, AX[3] = y3;
+    } else {
+      static_assert(Q == 1);
+      AX[0] = _mm512_unpacklo_epi64(y0, y2);
+      AX[1] = _mm512_unpackhi_epi64(y0, y2);
+      AX[2] = _mm512_unpacklo_epi64(y1, y3);
+      AX[3] = _mm512_unpackhi_epi64(y1, y3);
+    }
+  }
+}
+
+/// The inverse of load_quarters.
+template <std::size_t Q>
+QORVAN_NTT_TARGET_AVX512 inline void store_quarters(std::uint64_t* APtr, const __m512i (&AX)[4]) noexcept {
+  __m512i v0, v1, v2, v3;
+  if constexpr (Q == 8) {
+    v0 = AX[0], v1 = AX[1], v2 = AX[2], v3 = AX[3];
+  } else if constexpr (Q == 4) {
+    v0 = _mm512_shuffle_i64x2(AX[0], AX[1], 0x44);
+    v2 = _mm512_shuffle_i64x2(AX[0], AX[1], 0xee);
+    v1 = _mm512_shuffle_i64x2(AX[2], AX[3], 0x44);
+    v3 = _mm512_shuffle_i64x2(AX[2], AX[3], 0xee);
+  } else {
+    __m512i y0, y1, y2, y3;
+    if constexpr (Q == 2) {
+      y0 = AX[0], y1 = AX[1], y2 = AX[2], y3 = AX[3];
+    } else {
+      y0 = _mm512_unpacklo_epi64(AX[0], AX[1]);
+      y2 = _mm512_unpackhi_epi64(AX[0], AX[1]);
+      y1 = _mm512_unpacklo_epi64(AX[2], AX[3]);
+      y3 = _mm512_unpackhi_epi64(AX[2], AX[3]);
+    }
+    const __m512i t0 = _mm512_shuffle_i64x2(y0, y1, 0x44);
+    const __m512i t1 = _mm512_shuffle_i64x2(y0, y1, 0xee);
+    const __m512i t2 = _mm512_shuffle_i64x2(y2, y3, 0x44);
+    const __m512i t3 = _mm512_shuffle_i64x2(y2, y3, 0xee);
+    v0 = _mm512_shuffle_i64x2(t0, t2, 0x88);
+    v1 = _mm512_shuffle_i64x2(t0, t2, 0xdd);
+    v2 = _mm512_shuffle_i64x2(t1, t3, 0x88);
+    v3 = _mm512_shuffle_i64x2(t1, t3, 0xdd);
+  }
+  store8(APtr, v0);
+  store8(APtr + 8, v1);
+  store8(APtr + 16, v2);
+  store8(APtr + 24, v3);
+}
+
+/// Roots per lane of load_quarters' layout: lane l gets ARoots[ABase +
+/// ASign (l mod q)] (ASign = +1 or -1); where l mod q = 0 and ASkipFirst,
+/// the root 1 (AOne) instead.
+template <std::size_t Q>
+QORVAN_NTT_TARGET_AVX512 inline __m512i lane_roots(const std::uint64_t* ARoots, std::size_t ABase, int ASign,
+                                                   bool ASkipFirst, std::uint64_t AOne) noexcept {
+  alignas(64) std::uint64_t w[8];
+  for (std::size_t l = 0; l < 8; ++l) {
+    const std::size_t j = l % Q;
+    w[l] = ASkipFirst && j == 0 ? AOne : ARoots[ASign > 0 ? ABase + j : ABase - j];
+  }
+  return _mm512_load_si512(static_cast<const void*>(w));
+}
+
+/// Forward stages 2q and q on runs of 32 values for q = 1, 2 or 4.
+template <std::size_t Q>
+QORVAN_NTT_TARGET_AVX512 inline void dif_small(std::uint64_t* a, std::size_t ASize, const NttStages& S) noexcept {
+  const Lanes8 L = lanes8(S.P, S.PInv);
+  const __m512i wa = lane_roots<Q>(S.Roots, 2 * Q, 1, false, 0);  // w1[j]
+  const __m512i wb = lane_roots<Q>(S.Roots, 3 * Q, 1, false, 0);  // w1[j + q]
+  const __m512i wc = lane_roots<Q>(S.Roots, Q, 1, false, 0);      // w2[j]
+  for (std::size_t i = 0; i < ASize; i += 32) {
+    __m512i x[4];
+    load_quarters<Q>(a + i, x);
+    const __m512i y0 = reduce2_8(_mm512_add_epi64(x[0], x[2]), L);
+    const __m512i y2 = mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(x[0], L.P2), x[2]), wa, L);
+    const __m512i y1 = reduce2_8(_mm512_add_epi64(x[1], x[3]), L);
+    const __m512i y3 = mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(x[1], L.P2), x[3]), wb, L);
+    x[0] = reduce2_8(_mm512_add_epi64(y0, y1), L);
+    x[1] = mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(y0, L.P2), y1), wc, L);
+    x[2] = reduce2_8(_mm512_add_epi64(y2, y3), L);
+    x[3] = mont_lazy8(_mm512_sub_epi64(_mm512_add_epi64(y2, L.P2), y3), wc, L);
+    store_quarters<Q>(a + i, x);
+  }
+}
+
+/// Eight j of the inverse pass (dit_one's steps; where AFirst has a lane,
+/// dit_first's, which multiply by no root there) on the quarters AX, with
+/// the roots AWa = rt[2q - j], AWb = rt[4q - j], AWc = rt[3q - j].
+QORVAN_NTT_TARGET_AVX512 inline void dit8(__m512i (&AX)[4], __m512i AWa, __m512i AWb, __m512i AWc, __mmask8 AFirst,
+                                          const Lanes8& L) noexcept {
+  const __m512i u0 = reduce2_8(AX[0], L);
+  const __m512i u1 = reduce2_8(AX[2], L);
+  // j = 0: t = 2p - x (reduced), so that u - t and u + t are dit_first's sums.
+  __m512i t0 = mont_lazy8(AX[1], AWa, L);
+  t0 = _mm512_mask_sub_epi64(t0, AFirst, L.P2, reduce2_8(AX[1], L));
+  __m512i t1 = mont_lazy8(AX[3], AWa, L);
+  t1 = _mm512_mask_sub_epi64(t1, AFirst, L.P2, reduce2_8(AX[3], L));
+  const __m512i y0 = reduce2_8(_mm512_sub_epi64(_mm512_add_epi64(u0, L.P2), t0), L);
+  const __m512i y1 = _mm512_add_epi64(u0, t0);
+  const __m512i y2 = _mm512_sub_epi64(_mm512_add_epi64(u1, L.P2), t1);
+  const __m512i y3 = _mm512_add_epi64(u1, t1);
+  __m512i s0 = mont_lazy8(y2, AWb, L);
+  s0 = _mm512_mask_sub_epi64(s0, AFirst, L.P2, reduce2_8(y2, L));
+  const __m512i s1 = mont_lazy8(y3, AWc, L);
+  const __m512i r1 = reduce2_8(y1, L);
+  AX[0] = _mm512_sub_epi64(_mm512_add_epi64(y0, L.P2), s0);
+  AX[2] = _mm512_add_epi64(y0, s0);
+  AX[1] = _mm512_sub_epi64(_mm512_add_epi64(r1, L.P2), s1);
+  AX[3] = _mm512_add_epi64(r1, s1);
+}
+
+/// Inverse stages q and 2q on runs of 32 values for q = 1, 2, 4 or 8.
+template <std::size_t Q>
+QORVAN_NTT_TARGET_AVX512 inline void dit_small(std::uint64_t* a, std::size_t ASize, const NttStages& S) noexcept {
+  const Lanes8 L = lanes8(S.P, S.PInv);
+  const std::uint64_t one = S.Roots[1];  // w^0 of every stage
+  const __m512i wa = lane_roots<Q>(S.Roots, 2 * Q, -1, true, one);
+  const __m512i wb = lane_roots<Q>(S.Roots, 4 * Q, -1, true, one);
+  const __m512i wc = lane_roots<Q>(S.Roots, 3 * Q, -1, false, one);
+  __mmask8 first = 0;
+  for (unsigned l = 0; l < 8; l += Q) first = static_cast<__mmask8>(first | (1u << l));
+  for (std::size_t i = 0; i < ASize; i += 32) {
+    __m512i x[4];
+    load_quarters<Q>(a + i, x);
+    dit8(x, wa, wb, wc, first, L);
+    store_quarters<Q>(a + i, x);
+  }
+}
+
+
 }  // namespace ntt_pass
 
 /// ntt_dif_pass_portable, eight j at a time; call it only where
@@ -372,8 +527,14 @@ QORVAN_NTT_TARGET_AVX512 inline void ntt_dif_pass_avx512(std::uint64_t* a, std::
                                                          const NttStages& S) noexcept {
   using namespace ntt_pass;
   const std::size_t q = ALen / 2;
-  if (q < 8 || (S.P & 0xffffffffu) != 1) {
+  if ((S.P & 0xffffffffu) != 1 || (q < 8 && ASize % 32 != 0)) {
     ntt_dif_pass_avx2(a, ASize, ALen, S);
+    return;
+  }
+  if (q < 8) {
+    if (q == 1) dif_small<1>(a, ASize, S);
+    if (q == 2) dif_small<2>(a, ASize, S);
+    if (q == 4) dif_small<4>(a, ASize, S);
     return;
   }
   const Lanes8 L = lanes8(S.P, S.PInv);
@@ -405,16 +566,35 @@ QORVAN_NTT_TARGET_AVX512 inline void ntt_dit_pass_avx512(std::uint64_t* a, std::
                                                          const NttStages& S) noexcept {
   using namespace ntt_pass;
   const std::size_t q = AQ;
-  if (q < 16 || (S.P & 0xffffffffu) != 1) {
+  if ((S.P & 0xffffffffu) != 1 || (q < 16 && ASize % 32 != 0)) {
     ntt_dit_pass_avx2(a, ASize, AQ, S);
+    return;
+  }
+  if (q < 16) {
+    if (q == 1) dit_small<1>(a, ASize, S);
+    if (q == 2) dit_small<2>(a, ASize, S);
+    if (q == 4) dit_small<4>(a, ASize, S);
+    if (q == 8) dit_small<8>(a, ASize, S);
     return;
   }
   const Lanes8 L = lanes8(S.P, S.PInv);
   const std::uint64_t* rt = S.Roots;
+  // j = 0 .. 7: dit_first's steps in lane 0, whose roots are not read (the
+  // masked loads leave rt[4q], possibly past the table, alone).
+  const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512i wa0 = _mm512_permutexvar_epi64(reverse, _mm512_maskz_loadu_epi64(0x7f, rt + 2 * q - 7));
+  const __m512i wb0 = _mm512_permutexvar_epi64(reverse, _mm512_maskz_loadu_epi64(0x7f, rt + 4 * q - 7));
+  const __m512i wc0 = load8_reversed(rt + 3 * q - 7);
   for (std::size_t i = 0; i < ASize; i += 4 * q) {
     std::uint64_t* x = a + i;
-    dit_first(x, q, S);
-    for (std::size_t j = 1; j < 8; ++j) dit_one(x, q, j, S);
+    {
+      __m512i v[4] = {load8(x), load8(x + q), load8(x + 2 * q), load8(x + 3 * q)};
+      dit8(v, wa0, wb0, wc0, 1, L);
+      store8(x, v[0]);
+      store8(x + q, v[1]);
+      store8(x + 2 * q, v[2]);
+      store8(x + 3 * q, v[3]);
+    }
     for (std::size_t j = 8; j < q; j += 8) {
       const __m512i w = load8_reversed(rt + 2 * q - j - 7);
       const __m512i u0 = reduce2_8(load8(x + j), L);
