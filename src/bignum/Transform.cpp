@@ -24,9 +24,17 @@ void Transforms::ensure_roots(std::size_t ASize) {
     rt.resize(ASize);
     const u64 g = to_mont(pr.g, pr);
     for (std::size_t len = std::max<std::size_t>(1, FRootSize); 2 * len <= ASize; len <<= 1) {
+      // w^j for j < 8 one by one, then w^(j + d) = w^j w^d for doubling d:
+      // the same fully reduced values as the products one by one.
       const u64 w = mont_pow(g, (pr.p - 1) / (2 * len), pr);
       rt[len] = pr.one;
-      for (std::size_t j = 1; j < len; ++j) rt[len + j] = mont_mul(rt[len + j - 1], w, pr);
+      const std::size_t first = std::min<std::size_t>(len, 8);
+      for (std::size_t j = 1; j < first; ++j) rt[len + j] = mont_mul(rt[len + j - 1], w, pr);
+      for (std::size_t done = first; done < len; done <<= 1) {
+        u64* from = rt.data() + len;
+        std::copy(from, from + done, from + done);
+        rtl_internal::ntt_scale_kernel()(from + done, done, mont_pow(w, done, pr), pr.p, pr.pinv);
+      }
     }
   }
   FRootSize = ASize;
