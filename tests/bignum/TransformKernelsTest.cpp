@@ -1,5 +1,5 @@
-// The element-wise products, the radix-3 stage and the Chinese-remainder
-// join of the transforms: every
+// The element-wise products, the radix-3 stage, the Chinese-remainder join
+// and the digit packing of the transforms: every
 // compiled form gives the portable twin's values, for both primes, at the
 // largest inputs each takes and at lengths with and without a tail left to
 // the twin. (The passes are checked beside the products in
@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bignum/PrimeField.hpp"
 #include "rtl/internal/CrtSplit.hpp"
+#include "rtl/internal/DigitPack.hpp"
 #include "rtl/internal/NttPointwise.hpp"
 #include "rtl/internal/NttRadix3.hpp"
 
@@ -273,6 +275,72 @@ TEST(TransformKernels, CrtSplitFormsAgree) {
         }
       }
     }
+  }
+}
+
+// Sixteen limbs as nine 16-digit coefficients and back, against the
+// digits written out as text (limbs of 9 digits, coefficients of 16, least
+// significant first), for random, all-nines, powers of ten in every limb
+// and zero; then every form against the twin over several groups.
+TEST(TransformKernels, DigitPackFormsAgree) {
+  std::vector<std::vector<std::uint32_t>> groups;
+  std::mt19937_64 gen(53);
+  for (int n = 0; n < 20; ++n) {
+    std::vector<std::uint32_t> g(16);
+    for (std::uint32_t& limb : g) limb = static_cast<std::uint32_t>(gen() % 1000000000);
+    groups.push_back(g);
+  }
+  groups.emplace_back(16, 999999999u);
+  groups.emplace_back(16, 0u);
+  for (std::uint32_t p = 1; p < 1000000000u; p *= 10) groups.emplace_back(16, p);
+  const auto text = [](const std::uint32_t* ALimbs) {  // most significant digit first
+    std::string t;
+    for (std::size_t i = 16; i-- > 0;) {
+      const std::string d = std::to_string(ALimbs[i]);
+      t += std::string(9 - d.size(), '0') + d;
+    }
+    return t;
+  };
+  std::vector<rt::DigitPackFn> packs = {rt::digit_pack16_kernel()};
+  std::vector<rt::DigitUnpackFn> unpacks = {rt::digit_unpack16_kernel()};
+#if QORVAN_NTT_PASS_AVX2
+  if (rt::ntt_pass_has_avx512()) {
+    packs.push_back(&rt::digit_pack16_avx512);
+    unpacks.push_back(&rt::digit_unpack16_avx512);
+  }
+#endif
+  std::vector<std::uint32_t> all_limbs;
+  for (const auto& g : groups) {
+    const std::string digits = text(g.data());  // 144
+    std::uint64_t coeffs[9];
+    rt::digit_pack16_portable(g.data(), coeffs);
+    for (std::size_t k = 0; k < 9; ++k) {
+      ASSERT_EQ(coeffs[k], std::stoull(digits.substr(144 - 16 * (k + 1), 16))) << text(g.data()) << ", " << k;
+    }
+    std::uint32_t back[16];
+    rt::digit_unpack16_portable(coeffs, back);
+    ASSERT_EQ(std::vector<std::uint32_t>(back, back + 16), g);
+    all_limbs.insert(all_limbs.end(), g.begin(), g.end());
+  }
+  const std::size_t count = groups.size();
+  Values want_coeffs(9 * count);
+  rt::digit_pack16_groups_portable(all_limbs.data(), want_coeffs.data(), count);
+  // Coefficients up to 10^16 - 1 in every place, as the join leaves them.
+  Values wide = want_coeffs;
+  for (std::size_t i = 0; i < wide.size(); i += 5) wide[i] = 9999999999999999u;
+  std::vector<std::uint32_t> want_limbs(16 * count);
+  rt::digit_unpack16_groups_portable(wide.data(), want_limbs.data(), count);
+  for (const rt::DigitPackFn pack : packs) {
+    Values got(9 * count);
+    pack(all_limbs.data(), got.data(), count);
+    EXPECT_EQ(got, want_coeffs);
+  }
+  for (const rt::DigitUnpackFn unpack : unpacks) {
+    std::vector<std::uint32_t> got(16 * count);
+    unpack(want_coeffs.data(), got.data(), count);
+    EXPECT_EQ(got, all_limbs);
+    unpack(wide.data(), got.data(), count);
+    EXPECT_EQ(got, want_limbs);
   }
 }
 
