@@ -169,10 +169,12 @@ void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
 void Transforms::forward(const Coeffs& A, std::size_t ASize, int APrime, std::vector<u64>& AOut) const {
   const Prime& pr = kPrimes[APrime];
   const Stages stages{FRoots[APrime].data(), pr.p, pr.pinv};
-  AOut.assign(ASize, 0);
-  if (A.size() <= ASize) {
+  AOut.resize(ASize);
+  if (A.size() <= ASize) {  // one pass over the buffer: the coefficients, then zeros
     std::copy(A.begin(), A.end(), AOut.begin());
+    std::fill(AOut.begin() + static_cast<std::ptrdiff_t>(A.size()), AOut.end(), 0);
   } else {  // a cyclic transform: coefficients i and i + ASize fall together
+    std::fill(AOut.begin(), AOut.end(), 0);
     for (std::size_t i = 0; i < A.size(); ++i) AOut[i % ASize] = add_mod(AOut[i % ASize], A[i], pr);
   }
   u64* a = AOut.data();
