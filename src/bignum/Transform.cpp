@@ -68,15 +68,7 @@ void dif_block(u64* a, std::size_t ASize, const Stages& S) {
   }
   std::size_t len = ASize / 2;
   for (; len >= 2; len >>= 2) dif_pass(a, ASize, len, S);
-  if (len == 1) {
-    const u64 p2 = 2 * S.P;
-    for (std::size_t i = 0; i < ASize; i += 2) {
-      const u64 u = a[i];
-      const u64 v = a[i + 1];
-      a[i] = reduce2(u + v, p2);
-      a[i + 1] = reduce2(u + p2 - v, p2);  // w^0 = 1
-    }
-  }
+  if (len == 1) rtl_internal::ntt_dif_last_kernel()(a, ASize, S);  // w^0 = 1
 }
 
 // Every inverse stage inside one block of ASize values (1 up to ASize / 2);
@@ -89,21 +81,7 @@ void dit_block(u64* a, std::size_t ASize, const Stages& S) {
   }
   std::size_t len = 1;
   for (; 4 * len <= ASize; len <<= 2) dit_pass(a, ASize, len, S);
-  if (len < ASize) {  // one stage left: len = ASize / 2
-    const u64 p2 = 2 * S.P;
-    u64* x = a;
-    u64* y = a + len;
-    const u64 u0 = reduce2(x[0], p2);
-    const u64 v0 = reduce2(y[0], p2);
-    x[0] = u0 + v0;
-    y[0] = u0 + p2 - v0;
-    for (std::size_t j = 1; j < len; ++j) {
-      const u64 u = reduce2(x[j], p2);
-      const u64 t = mont_lazy(y[j], S.Roots[2 * len - j], S.P, S.PInv);
-      x[j] = u + p2 - t;
-      y[j] = u + t;
-    }
-  }
+  if (len < ASize) rtl_internal::ntt_dit_half_kernel()(a, len, S);  // one stage left: len = ASize / 2
 }
 
 // A primitive (3 AM)-th root of unity W in Montgomery form (AM a power of

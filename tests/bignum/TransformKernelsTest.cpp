@@ -14,6 +14,7 @@
 #include "bignum/PrimeField.hpp"
 #include "rtl/internal/CrtSplit.hpp"
 #include "rtl/internal/DigitPack.hpp"
+#include "rtl/internal/NttPass.hpp"
 #include "rtl/internal/NttPointwise.hpp"
 #include "rtl/internal/NttRadix3.hpp"
 
@@ -272,6 +273,52 @@ TEST(TransformKernels, CrtSplitFormsAgree) {
           Values got = before;
           form(r1.data(), r2.data(), count, got.data(), split);
           EXPECT_EQ(got, want);
+        }
+      }
+    }
+  }
+}
+
+// The single stages that end a transform with an odd number of stages:
+// every form against the twin at the largest inputs (below 2p forward, 4p
+// inverse), with a root table that ends where the stage's roots end (a
+// read past it shows in the sanitizer builds).
+TEST(TransformKernels, SingleStageFormsAgree) {
+  struct Form {
+    rt::NttStageFn Last, Half;
+    const char* Why;
+  };
+  std::vector<Form> forms = {{rt::ntt_dif_last_kernel(), rt::ntt_dit_half_kernel(), "chosen"}};
+#if QORVAN_NTT_PASS_AVX2
+  if (rt::ntt_pass_has_avx512()) forms.push_back({&rt::ntt_dif_last_avx512, &rt::ntt_dit_half_avx512, "AVX-512"});
+#endif
+  std::mt19937_64 gen(59);
+  for (const bn::Prime& prime : bn::kPrimes) {
+    for (const std::size_t len : {4u, 8u, 16u, 64u}) {
+      for (const bool largest : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "half-length " << len << (largest ? ", largest inputs" : ""));
+        const Values roots = values(gen, 2 * len, prime.p, largest);
+        const rt::NttStages stages{roots.data(), prime.p, prime.pinv};
+        const Values forward = values(gen, 2 * len, 2 * prime.p, largest);
+        const Values inverse = values(gen, 2 * len, 4 * prime.p, largest);
+        Values want_last = forward, want_half = inverse;
+        rt::ntt_dif_last_portable(want_last.data(), want_last.size(), stages);
+        rt::ntt_dit_half_portable(want_half.data(), len, stages);
+        for (std::size_t j = 0; j < len; ++j) {  // the twin: a butterfly per pair, modulo p
+          const std::uint64_t p = prime.p;
+          ASSERT_EQ(want_last[2 * j] % p, (forward[2 * j] + forward[2 * j + 1]) % p);
+          ASSERT_EQ(want_last[2 * j + 1] % p, (forward[2 * j] + 2 * p - forward[2 * j + 1]) % p);
+          ASSERT_LT(want_last[2 * j], 2 * p);
+          ASSERT_LT(want_half[j], 4 * p);
+          ASSERT_LT(want_half[j + len], 4 * p);
+        }
+        for (const Form& form : forms) {
+          SCOPED_TRACE(form.Why);
+          Values last = forward, half = inverse;
+          form.Last(last.data(), last.size(), stages);
+          form.Half(half.data(), len, stages);
+          EXPECT_EQ(last, want_last);
+          EXPECT_EQ(half, want_half);
         }
       }
     }

@@ -141,6 +141,40 @@ inline void ntt_dit_pass_portable(std::uint64_t* a, std::size_t ASize, std::size
   }
 }
 
+/// The last forward stage (half-length 1) on the pairs of [a, a + ASize),
+/// values below 2p in and out (the root is 1).
+inline void ntt_dif_last_portable(std::uint64_t* a, std::size_t ASize, const NttStages& S) noexcept {
+  using ntt_pass::reduce2;
+  const std::uint64_t p2 = 2 * S.P;
+  for (std::size_t i = 0; i < ASize; i += 2) {
+    const std::uint64_t u = a[i];
+    const std::uint64_t v = a[i + 1];
+    a[i] = reduce2(u + v, p2);
+    a[i + 1] = reduce2(u + p2 - v, p2);
+  }
+}
+
+/// One inverse stage of half-length ALen over the 2 ALen values at a (the
+/// last stage of a transform with an odd number of stages), with w^-j =
+/// -w^(2 len - j); values in [0, 4p).
+inline void ntt_dit_half_portable(std::uint64_t* a, std::size_t ALen, const NttStages& S) noexcept {
+  using ntt_pass::mont_lazy;
+  using ntt_pass::reduce2;
+  const std::uint64_t p2 = 2 * S.P;
+  std::uint64_t* x = a;
+  std::uint64_t* y = a + ALen;
+  const std::uint64_t u0 = reduce2(x[0], p2);
+  const std::uint64_t v0 = reduce2(y[0], p2);
+  x[0] = u0 + v0;
+  y[0] = u0 + p2 - v0;
+  for (std::size_t j = 1; j < ALen; ++j) {
+    const std::uint64_t u = reduce2(x[j], p2);
+    const std::uint64_t t = mont_lazy(y[j], S.Roots[2 * ALen - j], S.P, S.PInv);
+    x[j] = u + p2 - t;
+    y[j] = u + t;
+  }
+}
+
 /// Whether the AVX2 passes may be called here (false where they are not
 /// compiled).
 inline bool ntt_pass_has_avx2() noexcept {
@@ -616,6 +650,60 @@ QORVAN_NTT_TARGET_AVX512 inline void ntt_dit_pass_avx512(std::uint64_t* a, std::
   }
 }
 
+/// ntt_dif_last_portable, sixteen values at a time; call it only where
+/// ntt_pass_has_avx512() holds.
+QORVAN_NTT_TARGET_AVX512 inline void ntt_dif_last_avx512(std::uint64_t* a, std::size_t ASize,
+                                                         const NttStages& S) noexcept {
+  using namespace ntt_pass;
+  if (ASize % 16 != 0) {
+    ntt_dif_last_portable(a, ASize, S);
+    return;
+  }
+  const Lanes8 L = lanes8(S.P, S.PInv);
+  const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+  const __m512i odd = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+  const __m512i low = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+  const __m512i high = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+  for (std::size_t i = 0; i < ASize; i += 16) {
+    const __m512i v0 = load8(a + i);
+    const __m512i v1 = load8(a + i + 8);
+    const __m512i u = _mm512_permutex2var_epi64(v0, even, v1);
+    const __m512i v = _mm512_permutex2var_epi64(v0, odd, v1);
+    const __m512i s = reduce2_8(_mm512_add_epi64(u, v), L);
+    const __m512i d = reduce2_8(_mm512_sub_epi64(_mm512_add_epi64(u, L.P2), v), L);
+    store8(a + i, _mm512_permutex2var_epi64(s, low, d));
+    store8(a + i + 8, _mm512_permutex2var_epi64(s, high, d));
+  }
+}
+
+/// ntt_dit_half_portable, eight j at a time (dit_first's root-free steps in
+/// lane 0); call it only where ntt_pass_has_avx512() holds.
+QORVAN_NTT_TARGET_AVX512 inline void ntt_dit_half_avx512(std::uint64_t* a, std::size_t ALen,
+                                                         const NttStages& S) noexcept {
+  using namespace ntt_pass;
+  if (ALen % 8 != 0 || (S.P & 0xffffffffu) != 1) {
+    ntt_dit_half_portable(a, ALen, S);
+    return;
+  }
+  const Lanes8 L = lanes8(S.P, S.PInv);
+  const std::uint64_t* rt = S.Roots;
+  std::uint64_t* x = a;
+  std::uint64_t* y = a + ALen;
+  const __m512i reverse = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  for (std::size_t j = 0; j < ALen; j += 8) {
+    // rt[2 len - j] for the eight j, reversed; lane 0 of the first eight
+    // (rt[2 len], possibly past the table) is not read.
+    const __m512i w = j == 0 ? _mm512_permutexvar_epi64(reverse, _mm512_maskz_loadu_epi64(0x7f, rt + 2 * ALen - 7))
+                             : load8_reversed(rt + 2 * ALen - j - 7);
+    const __m512i u = reduce2_8(load8(x + j), L);
+    const __m512i yj = load8(y + j);
+    __m512i t = mont_lazy8(yj, w, L);
+    if (j == 0) t = _mm512_mask_sub_epi64(t, 1, L.P2, reduce2_8(yj, L));
+    store8(x + j, _mm512_sub_epi64(_mm512_add_epi64(u, L.P2), t));
+    store8(y + j, _mm512_add_epi64(u, t));
+  }
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -639,6 +727,29 @@ inline NttPassFn ntt_dif_pass_kernel() noexcept {
   return chosen;
 #else
   return &ntt_dif_pass_portable;
+#endif
+}
+
+/// The signature of the two single stages.
+using NttStageFn = void (*)(std::uint64_t*, std::size_t, const NttStages&) noexcept;
+
+/// The fastest forms of the single stages that run here (AVX-512 or the
+/// twin), chosen once; safe from any number of threads.
+inline NttStageFn ntt_dif_last_kernel() noexcept {
+#if QORVAN_NTT_PASS_AVX2
+  static const NttStageFn chosen = ntt_pass_has_avx512() ? &ntt_dif_last_avx512 : &ntt_dif_last_portable;
+  return chosen;
+#else
+  return &ntt_dif_last_portable;
+#endif
+}
+
+inline NttStageFn ntt_dit_half_kernel() noexcept {
+#if QORVAN_NTT_PASS_AVX2
+  static const NttStageFn chosen = ntt_pass_has_avx512() ? &ntt_dit_half_avx512 : &ntt_dit_half_portable;
+  return chosen;
+#else
+  return &ntt_dit_half_portable;
 #endif
 }
 
