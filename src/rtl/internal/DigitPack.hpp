@@ -114,13 +114,13 @@ struct Pow8 {
 
 template <std::size_t N>
 QORVAN_NTT_TARGET_AVX512 inline Pow8 pow8(const unsigned (&AExp)[N], std::size_t AFirst) noexcept {
-  alignas(64) std::uint64_t v[8];
-  alignas(64) double r[8];
+  std::uint64_t v[8];
+  double r[8];
   for (std::size_t l = 0; l < 8; ++l) {
     v[l] = kPow10[AExp[AFirst + l]];
     r[l] = 1.0 / static_cast<double>(v[l]);
   }
-  return {_mm512_load_si512(static_cast<const void*>(v)), _mm512_load_pd(r)};
+  return {_mm512_loadu_si512(static_cast<const void*>(v)), _mm512_loadu_pd(r)};
 }
 
 }  // namespace digit_pack
@@ -187,13 +187,13 @@ QORVAN_NTT_TARGET_AVX512 inline void digit_unpack16_avx512(const std::uint64_t* 
   const __m512i high_scale[2] = {pow8(scale, 0).Value, pow8(scale, 8).Value};
   __m512i idx0[2], idx1[2];
   for (std::size_t h = 0; h < 2; ++h) {
-    alignas(64) std::uint64_t v0[8], v1[8];
+    std::uint64_t v0[8], v1[8];
     for (std::size_t l = 0; l < 8; ++l) {
       v0[l] = kUnpackCoeff[8 * h + l];
       v1[l] = b1[8 * h + l];
     }
-    idx0[h] = _mm512_load_si512(static_cast<const void*>(v0));
-    idx1[h] = _mm512_load_si512(static_cast<const void*>(v1));
+    idx0[h] = _mm512_loadu_si512(static_cast<const void*>(v0));
+    idx1[h] = _mm512_loadu_si512(static_cast<const void*>(v1));
   }
   for (std::size_t g = 0; g < ACount; ++g) {
     const std::uint64_t* c = ACoeffs + 9 * g;

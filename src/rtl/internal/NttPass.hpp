@@ -478,12 +478,12 @@ QORVAN_NTT_TARGET_AVX512 inline void store_quarters(std::uint64_t* APtr, const _
 template <std::size_t Q>
 QORVAN_NTT_TARGET_AVX512 inline __m512i lane_roots(const std::uint64_t* ARoots, std::size_t ABase, int ASign,
                                                    bool ASkipFirst, std::uint64_t AOne) noexcept {
-  alignas(64) std::uint64_t w[8];
+  std::uint64_t w[8];
   for (std::size_t l = 0; l < 8; ++l) {
     const std::size_t j = l % Q;
     w[l] = ASkipFirst && j == 0 ? AOne : ARoots[ASign > 0 ? ABase + j : ABase - j];
   }
-  return _mm512_load_si512(static_cast<const void*>(w));
+  return _mm512_loadu_si512(static_cast<const void*>(w));
 }
 
 /// Forward stages 2q and q on runs of 32 values for q = 1, 2 or 4.
