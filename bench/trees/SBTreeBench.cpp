@@ -25,6 +25,11 @@
 
 #include "qorvan/TreeAlgorithm.hpp"
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QORVAN_BENCH_SERIAL_ROWS 1
+#endif
+
 namespace {
 
 using qorvan::TreeAlgorithm::TSBTree;
@@ -251,6 +256,63 @@ void BM_PbDs_Find(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
 }
 BENCHMARK(BM_PbDs_Find)->Name("SBTree_RankOfNode/bound-pb_ds_find")->Apply(sizes);
+
+#if defined(QORVAN_BENCH_SERIAL_ROWS)
+// The same rank queries with a speculation barrier (lfence) after each:
+// every query then costs its own latency, with none of the overlap of
+// consecutive queries in the out-of-order window that the open rows allow.
+// Read beside the open rows, they tell the latency of one query apart from
+// how far each side's queries overlap.
+void BM_SBTreeIntKey_GetIndexSerial(benchmark::State& state) {
+  Data& d = data(state);
+  Slices slices(d);
+  for (auto _ : state) {
+    const std::uint32_t* const picks = d.picks.data() + slices.next();
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < d.count; ++i) {
+      sum += d.nodes[picks[i]]->GetIndex();
+      _mm_lfence();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+}
+BENCHMARK(BM_SBTreeIntKey_GetIndexSerial)->Name("SBTree_RankOfNode/bound-qorvan_serial")->Apply(sizes);
+
+void BM_PbDs_OrderOfKeySerial(benchmark::State& state) {
+  Data& d = data(state);
+  Slices slices(d);
+  for (auto _ : state) {
+    const std::uint32_t* const picks = d.picks.data() + slices.next();
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < d.count; ++i) {
+      sum += d.pb.order_of_key(d.keys[picks[i]]);
+      _mm_lfence();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+}
+BENCHMARK(BM_PbDs_OrderOfKeySerial)->Name("SBTree_RankOfNode/bound-pb_ds_serial")->Apply(sizes);
+
+void BM_SBTreeIntKey_ParentChaseSerial(benchmark::State& state) {
+  Data& d = data(state);
+  Slices slices(d);
+  for (auto _ : state) {
+    const std::uint32_t* const picks = d.picks.data() + slices.next();
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < d.count; ++i) {
+      sum += d.nodes[picks[i]]->GetHeight();
+      _mm_lfence();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+}
+BENCHMARK(BM_SBTreeIntKey_ParentChaseSerial)
+    ->Name("SBTree_RankOfNode/bound-parent_chase_serial")
+    ->Apply(sizes);
+#endif
 
 }  // namespace
 BENCHMARK_MAIN();
