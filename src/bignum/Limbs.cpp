@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "rtl/internal/MulColumns.hpp"
@@ -72,6 +73,8 @@ Limbs mul_small(const Limbs& A, std::uint32_t AFactor) {
 
 namespace {
 
+using Digits = std::span<const std::uint32_t>;
+
 // Schoolbook products summed in 64-bit columns (least significant first),
 // every column kept below 2^37 between the steps (far below the 2^64 - 18
 // 10^18 that a block of products may start from), then carried once.
@@ -83,6 +86,7 @@ constexpr std::size_t kBlocksFrom = 20;
 constexpr std::size_t kFoldFrom = 96;
 // Rows per block of the block form.
 constexpr std::size_t kBlockRows = 18;
+static_assert(kSchoolbookPadWords == 2 * kBlockRows, "schoolbook_columns: padding of the widened operand");
 // Columns and widened operands up to this many words live on the stack.
 constexpr std::size_t kStackWords = 1024;
 
@@ -110,8 +114,7 @@ constexpr std::size_t kRowsPerCarry = 16;
 // store of the column for two products. The inner loop is a plain
 // multiply-add the compiler vectorises (two rows per pass measured 15-20%
 // faster than one).
-void add_row_group(u64* acc, const Limbs& outer, std::size_t AFrom, std::size_t ATo,
-                   const Limbs& inner) noexcept {
+void add_row_group(u64* acc, Digits outer, std::size_t AFrom, std::size_t ATo, Digits inner) noexcept {
   const std::uint32_t* b = inner.data();
   const std::size_t nb = inner.size();
   std::size_t i = AFrom;
@@ -131,7 +134,7 @@ void add_row_group(u64* acc, const Limbs& outer, std::size_t AFrom, std::size_t 
 }
 
 // Rows in pairs, spread every kRowsPerCarry rows. For short outer operands.
-void add_rows(u64* acc, const Limbs& outer, const Limbs& inner) {
+void add_rows(u64* acc, Digits outer, Digits inner) noexcept {
   for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
     const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
     add_row_group(acc, outer, i0, i1, inner);
@@ -157,7 +160,7 @@ void fold(u64* acc, u64* AHigh, std::size_t AFrom, std::size_t ATo) noexcept {
 // under 2^64. Folding saves a division per column and block, but costs two
 // more passes at the end: it pays from about 100 rows. AWide has room for
 // the inner operand with kBlockRows words on either side.
-void add_blocks(u64* acc, u64* AHigh, const Limbs& outer, const Limbs& inner, u64* AWide) {
+void add_blocks(u64* acc, u64* AHigh, Digits outer, Digits inner, u64* AWide) noexcept {
   const std::size_t m = outer.size();
   const std::size_t nb = inner.size();
   std::fill(AWide, AWide + kBlockRows, u64{0});
@@ -289,6 +292,19 @@ Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
   if (std::min(A.size(), B.size()) < kBlocksFrom) return A.size() <= B.size() ? mul_rows(A, B) : mul_rows(B, A);
   return schoolbook_sum({{&A, &B}});
+}
+
+void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::uint32_t> B, std::uint64_t* ACols,
+                        std::uint64_t* AWide) noexcept {
+  assert(!A.empty() && !B.empty() && "schoolbook_columns: an empty operand");
+  const Digits outer = A.size() <= B.size() ? A : B;
+  const Digits inner = A.size() <= B.size() ? B : A;
+  std::fill(ACols, ACols + A.size() + B.size(), u64{0});
+  if (outer.size() < kBlocksFrom) {
+    add_rows(ACols, outer, inner);
+  } else {
+    add_blocks(ACols, nullptr, outer, inner, AWide);
+  }
 }
 
 Limbs mul_add_schoolbook(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D) {

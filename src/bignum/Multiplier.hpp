@@ -2,7 +2,7 @@
 #define QORVAN_SRC_BIGNUM_MULTIPLIER_HPP
 
 // Products of base-10^9 naturals: schoolbook for short operands, Karatsuba
-// above, number-theoretic transforms modulo two primes below 2^62 (joined
+// (over schoolbook, unbalanced operands cut into pieces) above, number-theoretic transforms modulo two primes below 2^62 (joined
 // by the Chinese remainder theorem) for long ones, and sums of products
 // whose shared operands are transformed once.
 
@@ -21,8 +21,8 @@ namespace qorvan::bignum_internal {
 struct Thresholds {
   /// Shorter operand at most this long: schoolbook.
   std::size_t SchoolbookLimbs = 240;
-  /// Then, shorter operand at most this long and both halves of the split
-  /// non-empty: Karatsuba; transforms beyond.
+  /// Then, shorter operand at most this long: Karatsuba down to schoolbook
+  /// products of at most SchoolbookLimbs; transforms beyond.
   std::size_t KaratsubaLimbs = 360;
   /// 16-digit coefficients while the longest operand is at most this long
   /// (at most kMaxDenseLimbs), 15-digit ones up to WideUpToLimbs (at most
@@ -33,6 +33,11 @@ struct Thresholds {
   /// each sum's products one by one, which bounds the working memory at
   /// three transform buffers.
   std::size_t LeanFrom = std::size_t{1} << 20;
+  /// mul_sums shares transforms when every operand is longer than this, or
+  /// than KaratsubaLimbs if that is less (and longer than SchoolbookLimbs
+  /// in any case): shared transforms beat Karatsuba earlier than one
+  /// product's own.
+  std::size_t ShareFromLimbs = 360;
 };
 
 /// One product of a sum, as two indexes into the operand list.
@@ -56,13 +61,13 @@ class Multiplier {
   /// Transform once, multiply many: each sum of ASums over AOperands into
   /// AResults (one per sum), in order. Every operand is transformed once at
   /// a length shared by all sums; a sum whose own shorter transform costs
-  /// less than sharing takes its own. Operands at most SchoolbookLimbs long
-  /// (over all of AOperands, used or not), or a shared transform longer than
-  /// LeanFrom, send each sum to mul_add's path, one by one.
+  /// less than sharing takes its own. Operands too short to share (over all
+  /// of AOperands, used or not; see ShareFromLimbs), or a shared transform
+  /// longer than LeanFrom, send each sum to mul_add's path, one by one:
+  /// one set of columns for schoolbook or Karatsuba products.
   void mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, std::span<Limbs> AResults);
 
  private:
-  Limbs karatsuba(const Limbs& A, const Limbs& B);
   bool shares(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, bool AUsedOnly,
               int& ADigits) const noexcept;
   void transform_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, int ADigits,
