@@ -123,9 +123,12 @@ TEST(Limbs, ColumnKernelFormsAgree) {
 #if QORVAN_MUL_COLUMNS_AVX2
   if (rt::mul_columns_has_avx2()) forms.emplace_back(&rt::mul_columns_avx2, "AVX2");
 #endif
+#if QORVAN_MUL_COLUMNS_AVX512
+  if (rt::mul_columns_has_avx512()) forms.emplace_back(&rt::mul_columns_avx512, "AVX-512");
+#endif
   std::mt19937_64 gen(29);
   constexpr std::size_t kRows = 18;
-  for (const std::size_t count : {1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 70u}) {
+  for (const std::size_t count : {1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 39u, 40u, 70u, 101u}) {
     for (const std::size_t rows : {1u, 2u, 17u, 18u}) {
       for (const bool largest : {false, true}) {
         std::vector<std::uint64_t> b(count + 2 * kRows, 0);
