@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <vector>
+#include <memory>
+
+#include "rtl/internal/SpreadColumns.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -38,17 +40,13 @@ constexpr u64 kBias = kBiasQuotient * kLimbBase;
 
 // Each column [0, ALength) keeps its value mod 10^9 (in [0, 10^9)) plus
 // the floor quotient of the column below; column ALength gains the last
-// quotient. Independent divisions, no carry chain. Columns of magnitude
-// below 2^59 leave |quotient| below 2^30.
+// quotient. Independent divisions, no carry chain: the unsigned spread of
+// the biased columns, whose quotients are kBiasQuotient too large. Columns
+// of magnitude below 2^59 leave |quotient| below 2^30.
 void spread_signed(u64* ACols, std::size_t ALength) noexcept {
-  u64 below = 0;
-  for (std::size_t k = 0; k < ALength; ++k) {
-    const u64 t = ACols[k] + kBias;
-    const u64 q = t / kLimbBase;
-    ACols[k] = t - q * kLimbBase + below;
-    below = q - kBiasQuotient;
-  }
-  ACols[ALength] += below;
+  for (std::size_t k = 0; k < ALength; ++k) ACols[k] += kBias;
+  rtl_internal::spread_columns_kernel()(ACols, ALength);
+  for (std::size_t k = 1; k <= ALength; ++k) ACols[k] -= kBiasQuotient;
 }
 
 // Walks the product tree of one sum; the scratch lives in two lists sized
@@ -65,8 +63,10 @@ class Tree {
       words += n + 1;
       limbs += n + 1;
     }
-    FWords.resize(words + ALongest + kSchoolbookPadWords + 2);
-    FLimbs.resize(limbs + 2);
+    FWordsSize = words + ALongest + kSchoolbookPadWords + 2;
+    FWords.reset(new u64[FWordsSize]);  // uninitialised scratch
+    FLimbsSize = limbs + 2;
+    FLimbs.reset(new u32[FLimbsSize]);  // uninitialised scratch
   }
 
   // Sets AOut[0, 2 ANa) to columns worth A * B (those above ANa + ANb
@@ -81,7 +81,7 @@ class Tree {
     assert(ANa >= ANb && ANb >= 1);
     const std::size_t h = (ANa + 1) / 2;
     if (ANb <= FCut) {
-      schoolbook_columns({A, ANa}, {B, ANb}, AOut, FWords.data() + FWordsUsed);
+      schoolbook_columns({A, ANa}, {B, ANb}, AOut, FWords.get() + FWordsUsed);
       std::fill(AOut + ANa + ANb, AOut + 2 * ANa, u64{0});
     } else if (ANb <= h) {
       pieces(A, ANa, B, ANb, AOut);
@@ -124,22 +124,18 @@ class Tree {
     u64* const h0 = AOut + h;
     u64* const l2 = AOut + 2 * h;
     const u64* const h2 = AOut + 3 * h;
-    const std::size_t high2 = 2 * ANa - 3 * h;  // columns of H2 present
+    const std::size_t high2 = std::min(h, 2 * ANa - 3 * h);  // columns of H2 present
     const u64* const tl = t;
     const u64* const th = t + h;
-    if (negative) {  // (a0 - a1)(b0 - b1) < 0: add |t|
-      for (std::size_t k = 0; k < h; ++k) {
-        const u64 x = h0[k] + l2[k];
-        h0[k] = x + l0[k] + tl[k];
-        l2[k] = x + (k < high2 ? h2[k] : 0) + th[k];
-      }
-    } else {
-      for (std::size_t k = 0; k < h; ++k) {
-        const u64 x = h0[k] + l2[k];
-        h0[k] = x + l0[k] - tl[k];
-        l2[k] = x + (k < high2 ? h2[k] : 0) - th[k];
-      }
+    // The signed middle product: t, or its negation when (a0 - a1)(b0 - b1)
+    // < 0, is taken from z0 + z2.
+    const u64 flip = negative ? ~u64{0} : 0;  // x ^ flip - flip = -x or x
+    for (std::size_t k = 0; k < h; ++k) {
+      const u64 x = h0[k] + l2[k];
+      h0[k] = x + l0[k] - ((tl[k] ^ flip) - flip);
+      l2[k] = x - ((th[k] ^ flip) - flip);
     }
+    for (std::size_t k = 0; k < high2; ++k) l2[k] += h2[k];
     FWordsUsed -= 2 * h;
     FLimbsUsed -= 2 * h;
   }
@@ -147,46 +143,50 @@ class Tree {
   // AOut[0, h) = |X - Y| for X of h limbs and Y of ANy <= h limbs (zeros
   // above); whether X < Y.
   static bool difference(const u32* X, const u32* Y, std::size_t ANy, std::size_t h, u32* AOut) noexcept {
+    std::size_t top = h;
+    while (top > ANy && X[top - 1] == 0) --top;
     bool less = false;
-    for (std::size_t i = h; i-- > 0;) {
-      const u32 y = i < ANy ? Y[i] : 0;
-      if (X[i] != y) {
-        less = X[i] < y;
-        break;
-      }
+    if (top == ANy) {  // X's limbs above Y are zero: compare the rest
+      std::size_t i = ANy;
+      while (i > 0 && X[i - 1] == Y[i - 1]) --i;
+      less = i > 0 && X[i - 1] < Y[i - 1];
     }
-    const u32* big = less ? Y : X;
-    const u32* small = less ? X : Y;
-    const std::size_t nbig = less ? ANy : h;
-    const std::size_t nsmall = less ? h : ANy;
     u32 borrow = 0;
-    for (std::size_t i = 0; i < h; ++i) {
-      const u32 take = (i < nsmall ? small[i] : 0) + borrow;
-      const u32 have = i < nbig ? big[i] : 0;
-      borrow = have < take ? 1 : 0;
-      AOut[i] = borrow != 0 ? have + kLimbBase - take : have - take;
+    const auto step = [&](u32 AHave, u32 ATake) {
+      const u32 take = ATake + borrow;
+      borrow = AHave < take ? 1 : 0;
+      return borrow != 0 ? AHave + kLimbBase - take : AHave - take;
+    };
+    if (less) {  // Y - X, X's limbs from ANy up zero
+      for (std::size_t i = 0; i < ANy; ++i) AOut[i] = step(Y[i], X[i]);
+      std::fill(AOut + ANy, AOut + h, u32{0});
+    } else {
+      for (std::size_t i = 0; i < ANy; ++i) AOut[i] = step(X[i], Y[i]);
+      for (std::size_t i = ANy; i < h; ++i) AOut[i] = step(X[i], 0);
     }
     assert(borrow == 0);
     return less;
   }
 
   u64* take_words(std::size_t ACount) noexcept {
-    assert(FWordsUsed + ACount <= FWords.size());
-    u64* const p = FWords.data() + FWordsUsed;
+    assert(FWordsUsed + ACount <= FWordsSize);
+    u64* const p = FWords.get() + FWordsUsed;
     FWordsUsed += ACount;
     return p;
   }
   u32* take_limbs(std::size_t ACount) noexcept {
-    assert(FLimbsUsed + ACount <= FLimbs.size());
-    u32* const p = FLimbs.data() + FLimbsUsed;
+    assert(FLimbsUsed + ACount <= FLimbsSize);
+    u32* const p = FLimbs.get() + FLimbsUsed;
     FLimbsUsed += ACount;
     return p;
   }
 
   std::size_t FBase;
   std::size_t FCut = 1;
-  std::vector<u64> FWords;
-  std::vector<u32> FLimbs;
+  std::unique_ptr<u64[]> FWords;
+  std::unique_ptr<u32[]> FLimbs;
+  std::size_t FWordsSize = 0;
+  std::size_t FLimbsSize = 0;
   std::size_t FWordsUsed = 0;
   std::size_t FLimbsUsed = 0;
 };
@@ -200,21 +200,27 @@ Limbs karatsuba_sum(std::span<const Factors> AProducts, std::size_t ABaseLimbs) 
   }
   if (longest == 0) return {};
   const std::size_t length = 2 * longest;
-  std::vector<u64> sum(length + 1, 0);
-  std::vector<u64> part(length);
+  std::unique_ptr<u64[]> sum(new u64[length + 1]);  // every column is written below
+  std::unique_ptr<u64[]> part;
   Tree tree(ABaseLimbs, longest);
   std::size_t added = 0;
   for (const Factors& f : AProducts) {
     if (f.A->empty() || f.B->empty()) continue;
     const Limbs& a = f.A->size() >= f.B->size() ? *f.A : *f.B;
     const Limbs& b = f.A->size() >= f.B->size() ? *f.B : *f.A;
-    tree.product(a.data(), a.size(), b.data(), b.size(), part.data());
-    for (std::size_t k = 0; k < 2 * a.size(); ++k) sum[k] += part[k];
-    if (++added % kProductsPerSpread == 0) spread_signed(sum.data(), length);
+    if (added == 0) {  // the first product straight into the sum
+      tree.product(a.data(), a.size(), b.data(), b.size(), sum.get());
+      std::fill(sum.get() + 2 * a.size(), sum.get() + length + 1, u64{0});
+    } else {
+      if (!part) part.reset(new u64[length]);  // written before it is read
+      tree.product(a.data(), a.size(), b.data(), b.size(), part.get());
+      for (std::size_t k = 0; k < 2 * a.size(); ++k) sum[k] += part[k];
+    }
+    if (++added % kProductsPerSpread == 0) spread_signed(sum.get(), length);
   }
   // One spread leaves each column in [0, 10^9) plus a quotient of
   // magnitude below 2^30 < 10^9, so the chain's carries are -1, 0 or 1.
-  spread_signed(sum.data(), length);
+  spread_signed(sum.get(), length);
   Limbs r(length);
   i64 carry = 0;
   for (std::size_t k = 0; k < length; ++k) {

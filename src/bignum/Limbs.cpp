@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "rtl/internal/MulColumns.hpp"
+#include "rtl/internal/MulSpread.hpp"
+#include "rtl/internal/SpreadColumns.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -86,7 +88,11 @@ constexpr std::size_t kBlocksFrom = 20;
 constexpr std::size_t kFoldFrom = 96;
 // Rows per block of the block form.
 constexpr std::size_t kBlockRows = 18;
-static_assert(kSchoolbookPadWords == 2 * kBlockRows, "schoolbook_columns: padding of the widened operand");
+// Outer operands up to this long take the one-pass kernel where it has a
+// platform form: its columns then stay below 129 10^9 < 2^37.
+constexpr std::size_t kSpreadRowsUpTo = 128;
+static_assert(kSchoolbookPadWords >= 2 * kBlockRows && kSchoolbookPadWords >= 2 * rtl_internal::kMulSpreadPad,
+              "schoolbook_columns: padding of the widened operand");
 // Columns and widened operands up to this many words live on the stack.
 constexpr std::size_t kStackWords = 1024;
 
@@ -95,14 +101,7 @@ constexpr std::size_t kStackWords = 1024;
 // the divisions overlap. Columns below 2^64 drop below 10^9 + 2^64 / 10^9
 // < 2^35.
 void spread(u64* acc, std::size_t AFrom, std::size_t ATo) noexcept {
-  u64 quotient = 0;
-  for (std::size_t k = AFrom; k < ATo; ++k) {
-    const u64 t = acc[k];
-    const u64 q = t / kLimbBase;
-    acc[k] = t - q * kLimbBase + quotient;
-    quotient = q;
-  }
-  acc[ATo] += quotient;
+  rtl_internal::spread_columns_kernel()(acc + AFrom, ATo - AFrom);
 }
 
 // Rows added between carries: sixteen products of limbs below 10^9 on a
@@ -299,6 +298,16 @@ void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::u
   assert(!A.empty() && !B.empty() && "schoolbook_columns: an empty operand");
   const Digits outer = A.size() <= B.size() ? A : B;
   const Digits inner = A.size() <= B.size() ? B : A;
+  if (const rtl_internal::MulSpreadFn kernel = rtl_internal::mul_spread_platform_kernel();
+      kernel != nullptr && outer.size() <= kSpreadRowsUpTo) {
+    constexpr std::size_t pad = rtl_internal::kMulSpreadPad;
+    std::fill(AWide, AWide + pad, u64{0});
+    u64* const b = AWide + pad;
+    for (std::size_t j = 0; j < inner.size(); ++j) b[j] = inner[j];
+    std::fill(b + inner.size(), b + inner.size() + pad, u64{0});
+    kernel(ACols, outer.data(), outer.size(), b, inner.size());
+    return;
+  }
   std::fill(ACols, ACols + A.size() + B.size(), u64{0});
   if (outer.size() < kBlocksFrom) {
     add_rows(ACols, outer, inner);

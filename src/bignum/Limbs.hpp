@@ -61,11 +61,11 @@ inline void scale(Limbs& A, std::uint32_t AFactor) {
 /// weighted 10^(9k)), each below 2^37: the schoolbook without its final
 /// carry, for products summed before one carry pass. A and B non-empty,
 /// limbs below 10^9, leading zero limbs allowed; AWide has room for the
-/// longer operand plus 36 words.
+/// longer operand plus kSchoolbookPadWords words.
 void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::uint32_t> B, std::uint64_t* ACols,
                         std::uint64_t* AWide) noexcept;
 /// Words of AWide that schoolbook_columns needs beyond the longer operand.
-inline constexpr std::size_t kSchoolbookPadWords = 36;
+inline constexpr std::size_t kSchoolbookPadWords = 64;
 
 /// AValue as limbs.
 [[nodiscard]] Limbs from_u64(std::uint64_t AValue);
