@@ -152,10 +152,12 @@ class Tree {
       less = i > 0 && X[i - 1] < Y[i - 1];
     }
     u32 borrow = 0;
+    // Without branches: the borrows of random limbs do not predict.
     const auto step = [&](u32 AHave, u32 ATake) {
       const u32 take = ATake + borrow;
-      borrow = AHave < take ? 1 : 0;
-      return borrow != 0 ? AHave + kLimbBase - take : AHave - take;
+      const u32 below = 0U - static_cast<u32>(AHave < take);
+      borrow = below & 1U;
+      return AHave - take + (kLimbBase & below);
     };
     if (less) {  // Y - X, X's limbs from ANy up zero
       for (std::size_t i = 0; i < ANy; ++i) AOut[i] = step(Y[i], X[i]);

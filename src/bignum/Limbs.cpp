@@ -237,34 +237,49 @@ void carry_folded(u64* acc, u64* AHigh, std::size_t ALength) noexcept {
 // The sum of AProducts (pairs of non-empty operands), shorter operand of
 // each pair as the rows.
 Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>> AProducts) {
+  const rtl_internal::MulSpreadFn one_pass = rtl_internal::mul_spread_platform_kernel();
+  const auto by_one_pass = [&](std::size_t ARows) {
+    return one_pass != nullptr && ARows >= kBlocksFrom && ARows <= kSpreadRowsUpTo;
+  };
   std::size_t length = 0;
   std::size_t widest = 0;
   std::size_t rows = 0;
   for (const auto& [a, b] : AProducts) {
     length = std::max(length, a->size() + b->size());
-    widest = std::max(widest, std::max(a->size(), b->size()) + 2 * kBlockRows);
-    rows = std::max(rows, std::min(a->size(), b->size()));
+    widest = std::max(widest, std::max(a->size(), b->size()) + kSchoolbookPadWords);
+    const std::size_t m = std::min(a->size(), b->size());
+    if (!by_one_pass(m)) rows = std::max(rows, m);
   }
   ++length;  // room for the carry of a sum
   const bool folding = rows >= kFoldFrom;
   const std::size_t columns = folding ? 2 * length : length;  // the columns, and their high words
+  // Then the widened inner operand, and a one-pass product's columns.
+  const std::size_t words_needed = columns + widest + length;
   u64 stack_words[kStackWords];
   std::vector<u64> heap_words;
   u64* words = stack_words;
-  if (columns + widest > kStackWords) {
-    heap_words.resize(columns + widest);
+  if (words_needed > kStackWords) {
+    heap_words.resize(words_needed);
     words = heap_words.data();
   }
   u64* const acc = words;
   u64* const high = folding ? words + length : nullptr;
+  u64* const wide = words + columns;
+  u64* const part = wide + widest;
   std::fill(acc, acc + columns, u64{0});
   for (const auto& [a, b] : AProducts) {
     const Limbs& outer = a->size() <= b->size() ? *a : *b;
     const Limbs& inner = a->size() <= b->size() ? *b : *a;
-    if (outer.size() < kBlocksFrom) {
+    if (by_one_pass(outer.size())) {
+      // Columns below 2^37 added: every bound below still holds (the
+      // blocks add at most 18 10^18 to a column below 2^38; carry_folded
+      // folds first).
+      schoolbook_columns(outer, inner, part, wide);
+      for (std::size_t k = 0; k < outer.size() + inner.size(); ++k) acc[k] += part[k];
+    } else if (outer.size() < kBlocksFrom) {
       add_rows(acc, outer, inner);
     } else {
-      add_blocks(acc, high, outer, inner, words + columns);
+      add_blocks(acc, high, outer, inner, wide);
     }
   }
   if (folding) carry_folded(acc, high, length);

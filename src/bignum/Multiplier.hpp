@@ -20,10 +20,10 @@ namespace qorvan::bignum_internal {
 /// Tests pass small bounds to drive every path on small operands.
 struct Thresholds {
   /// Shorter operand at most this long: schoolbook.
-  std::size_t SchoolbookLimbs = 240;
+  std::size_t SchoolbookLimbs = 128;
   /// Then, shorter operand at most this long: Karatsuba down to schoolbook
   /// products of at most SchoolbookLimbs; transforms beyond.
-  std::size_t KaratsubaLimbs = 360;
+  std::size_t KaratsubaLimbs = 2800;
   /// 16-digit coefficients while the longest operand is at most this long
   /// (at most kMaxDenseLimbs), 15-digit ones up to WideUpToLimbs (at most
   /// kMaxWideLimbs), one limb per coefficient above.
@@ -37,7 +37,7 @@ struct Thresholds {
   /// than KaratsubaLimbs if that is less (and longer than SchoolbookLimbs
   /// in any case): shared transforms beat Karatsuba earlier than one
   /// product's own.
-  std::size_t ShareFromLimbs = 360;
+  std::size_t ShareFromLimbs = 600;
 };
 
 /// One product of a sum, as two indexes into the operand list.
