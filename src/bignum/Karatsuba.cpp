@@ -1,7 +1,7 @@
 // Karatsuba's split over 64-bit columns that are carried once, at the end.
 //
 // Every partial product lives as columns (column k weighted 10^(9k)) that
-// need not be limbs: the schoolbook leaves them below 2^37, and the
+// need not be limbs: the schoolbook leaves them below 2^38, and the
 // split's sums and differences of columns keep the value exact while the
 // magnitudes grow by at most 4 per level. The columns are u64 words read as
 // two's complement: a difference may make a column negative, and the
@@ -11,7 +11,7 @@
 //
 // At most 10 levels split a product (the base length is at least a
 // 1024th of the longer operand), so a product's columns stay below
-// 4^10 2^37 = 2^57, and a sum of up to 4 of them below 2^59 before they are
+// 4^10 2^38 = 2^58, and a sum of two of them below 2^59 before they are
 // spread; the carry pass then sees quotients below 2^30, less than 10^9.
 #include "bignum/Karatsuba.hpp"
 
@@ -31,7 +31,7 @@ using u64 = std::uint64_t;
 using i64 = std::int64_t;
 
 // Products added into one set of columns before they are spread.
-constexpr std::size_t kProductsPerSpread = 4;
+constexpr std::size_t kProductsPerSpread = 2;
 // Added to a column before its unsigned division by 10^9, so the quotient
 // less kBias / 10^9 is the floor of the signed column's quotient: above
 // every column's magnitude, and a multiple of 10^9.
@@ -201,8 +201,12 @@ Limbs karatsuba_sum(std::span<const Factors> AProducts, std::size_t ABaseLimbs) 
     if (!f.A->empty() && !f.B->empty()) longest = std::max({longest, f.A->size(), f.B->size()});
   }
   if (longest == 0) return {};
-  const std::size_t length = 2 * longest;
-  std::unique_ptr<u64[]> sum(new u64[length + 1]);  // every column is written below
+  // A product's columns, one more for the carry of a sum (a sum of
+  // products may be a limb longer than the longest), and the spreads'
+  // overflow word, which stays zero.
+  const std::size_t columns = 2 * longest;
+  const std::size_t length = columns + 1;
+  std::unique_ptr<u64[]> sum(new u64[length + 1]);  // every word is written below
   std::unique_ptr<u64[]> part;
   Tree tree(ABaseLimbs, longest);
   std::size_t added = 0;
@@ -214,7 +218,7 @@ Limbs karatsuba_sum(std::span<const Factors> AProducts, std::size_t ABaseLimbs) 
       tree.product(a.data(), a.size(), b.data(), b.size(), sum.get());
       std::fill(sum.get() + 2 * a.size(), sum.get() + length + 1, u64{0});
     } else {
-      if (!part) part.reset(new u64[length]);  // written before it is read
+      if (!part) part.reset(new u64[columns]);  // written before it is read
       tree.product(a.data(), a.size(), b.data(), b.size(), part.get());
       for (std::size_t k = 0; k < 2 * a.size(); ++k) sum[k] += part[k];
     }

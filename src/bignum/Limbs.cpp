@@ -89,8 +89,8 @@ constexpr std::size_t kFoldFrom = 96;
 // Rows per block of the block form.
 constexpr std::size_t kBlockRows = 18;
 // Outer operands up to this long take the one-pass kernel where it has a
-// platform form: its columns then stay below 129 10^9 < 2^37.
-constexpr std::size_t kSpreadRowsUpTo = 128;
+// platform form: its columns then stay below 257 10^9 < 2^38.
+constexpr std::size_t kSpreadRowsUpTo = 256;
 static_assert(kSchoolbookPadWords >= 2 * kBlockRows && kSchoolbookPadWords >= 2 * rtl_internal::kMulSpreadPad,
               "schoolbook_columns: padding of the widened operand");
 // Columns and widened operands up to this many words live on the stack.
@@ -271,9 +271,9 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
     const Limbs& outer = a->size() <= b->size() ? *a : *b;
     const Limbs& inner = a->size() <= b->size() ? *b : *a;
     if (by_one_pass(outer.size())) {
-      // Columns below 2^37 added: every bound below still holds (the
-      // blocks add at most 18 10^18 to a column below 2^38; carry_folded
-      // folds first).
+      // Columns below 2^38 added (at most two products): every bound below
+      // still holds (the blocks add at most 18 10^18 to a column below
+      // 2^40; carry_folded folds first).
       schoolbook_columns(outer, inner, part, wide);
       for (std::size_t k = 0; k < outer.size() + inner.size(); ++k) acc[k] += part[k];
     } else if (outer.size() < kBlocksFrom) {
@@ -283,8 +283,8 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
     }
   }
   if (folding) carry_folded(acc, high, length);
-  // Columns below 2^37 (or left by carry_folded) spread to below 10^9 +
-  // 138 (or 10^9 + 2 m + 1), so the carries are 0 or 1 and the chain is a
+  // Columns below 2^40 (or left by carry_folded) spread to below 10^9 +
+  // 1100 (or 10^9 + 2 m + 1), so the carries are 0 or 1 and the chain is a
   // comparison.
   spread(acc, 0, length - 1);
   Limbs r(length);

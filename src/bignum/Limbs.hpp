@@ -58,7 +58,7 @@ inline void scale(Limbs& A, std::uint32_t AFactor) {
 [[nodiscard]] Limbs mul_add_schoolbook(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D);
 
 /// Sets ACols[0, |A| + |B|) to 64-bit columns worth A * B (column k
-/// weighted 10^(9k)), each below 2^37: the schoolbook without its final
+/// weighted 10^(9k)), each below 2^38: the schoolbook without its final
 /// carry, for products summed before one carry pass. A and B non-empty,
 /// limbs below 10^9, leading zero limbs allowed; AWide has room for the
 /// longer operand plus kSchoolbookPadWords words.

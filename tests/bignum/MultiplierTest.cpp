@@ -207,8 +207,9 @@ TEST(Multiplier, KaratsubaDepthIsBounded) {
 }
 
 // Sums of Karatsuba products in one set of columns: two to nine products
-// (the columns spread after every four), shapes that differ, an empty
-// operand among them; against the naive sum.
+// (the columns spread after every two), shapes that differ, an empty
+// operand among them, a sum longer than its products; against the naive
+// sum.
 TEST(Multiplier, KaratsubaSums) {
   std::mt19937_64 gen(53);
   std::vector<Limbs> values;
@@ -236,6 +237,21 @@ TEST(Multiplier, KaratsubaSums) {
       multiplier.mul_sums(operands, sums, r);
       EXPECT_EQ(r[0], want);
     }
+  }
+  // Two squares of all nines as long as each other: the sum is a limb
+  // longer than either product.
+  for (const std::size_t n : {20u, 278u}) {
+    const Limbs nines(n, kLimbBase - 1);
+    const Limbs* const pair[1] = {&nines};
+    const Product squares[2] = {{0, 0}, {0, 0}};
+    const Sum sum[1] = {squares};
+    const Limbs square = naive_product(nines, nines);
+    const Limbs want = naive_sum(square, square);
+    ASSERT_EQ(want.size(), 2 * n + 1);
+    Multiplier multiplier({.SchoolbookLimbs = 5, .KaratsubaLimbs = kMax});
+    Limbs r[1];
+    multiplier.mul_sums(pair, sum, r);
+    EXPECT_EQ(r[0], want) << n;
   }
 }
 
