@@ -151,13 +151,13 @@ class Tree {
       while (i > 0 && X[i - 1] == Y[i - 1]) --i;
       less = i > 0 && X[i - 1] < Y[i - 1];
     }
-    u32 borrow = 0;
-    // Without branches: the borrows of random limbs do not predict.
+    // Without branches (the borrows of random limbs do not predict), and a
+    // chain of two steps per limb: the borrow is the sign of the difference.
+    std::int64_t borrow = 0;  // 0 or -1
     const auto step = [&](u32 AHave, u32 ATake) {
-      const u32 take = ATake + borrow;
-      const u32 below = 0U - static_cast<u32>(AHave < take);
-      borrow = below & 1U;
-      return AHave - take + (kLimbBase & below);
+      const std::int64_t t = std::int64_t{AHave} - std::int64_t{ATake} + borrow;
+      borrow = t >> 63;
+      return static_cast<u32>(t + (std::int64_t{kLimbBase} & borrow));
     };
     if (less) {  // Y - X, X's limbs from ANy up zero
       for (std::size_t i = 0; i < ANy; ++i) AOut[i] = step(Y[i], X[i]);
