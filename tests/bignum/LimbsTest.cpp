@@ -158,7 +158,8 @@ TEST(Limbs, ColumnKernelFormsAgree) {
 // The one-pass kernel: its twin's columns carry to the naive product, and
 // every compiled form gives the twin's columns, at the largest limbs, over
 // row counts around the fold of 18 rows and column counts around its
-// vector widths (32 columns, 8 per vector).
+// vector widths (32 columns, 8 per vector), with and without its aligned
+// copies of the inner operand (64 rows or more, 256 limbs or fewer).
 TEST(Limbs, OnePassKernelFormsAgree) {
   namespace rt = qorvan::rtl_internal;
   std::vector<std::pair<rt::MulSpreadFn, const char*>> forms;
@@ -167,8 +168,8 @@ TEST(Limbs, OnePassKernelFormsAgree) {
 #endif
   constexpr std::size_t pad = rt::kMulSpreadPad;
   std::mt19937_64 gen(37);
-  for (const std::size_t rows : {1u, 2u, 17u, 18u, 19u, 36u, 37u, 128u, 300u}) {
-    for (const std::size_t inner : {1u, 7u, 8u, 31u, 32u, 33u, 64u, 100u}) {
+  for (const std::size_t rows : {1u, 2u, 17u, 18u, 19u, 36u, 37u, 63u, 64u, 128u, 300u}) {
+    for (const std::size_t inner : {1u, 7u, 8u, 31u, 32u, 33u, 64u, 100u, 256u, 257u}) {
       for (const bool largest : {false, true}) {
         SCOPED_TRACE(testing::Message() << rows << " x " << inner << (largest ? ", all nines" : ""));
         Limbs a(rows), b(inner);

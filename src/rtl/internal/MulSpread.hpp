@@ -113,6 +113,29 @@ __attribute__((target("avx512f,avx512dq"))) inline void mul_spread_avx512(std::u
   // Zero-masked shifts: GCC 12's unmasked ones read an undefined vector.
   const auto all = static_cast<__mmask8>(0xFF);
   const std::size_t count = ANa + ANb;
+  // For an inner operand of up to kShiftedUpTo limbs and enough rows to pay
+  // for them, eight copies of it shifted by 0 to 7 words make every load of
+  // the loop a whole aligned line (no line splits): copy s holds
+  // AB[t + s - kMulSpreadPad] at t.
+  constexpr std::size_t kShiftedUpTo = 256;
+  constexpr std::size_t kShiftedWords = kShiftedUpTo + 2 * kMulSpreadPad + 8;
+  alignas(64) std::uint64_t shifted[8 * kShiftedWords];
+  const bool aligned = ANb <= kShiftedUpTo && ANa >= 64;
+  if (aligned) {
+    // Readable from AB[-kMulSpreadPad] to AB[ANb + kMulSpreadPad - 1]:
+    // lines that reach past it are loaded under a mask (zeros there).
+    const std::uint64_t* const first = AB - kMulSpreadPad;
+    const std::size_t readable = ANb + 2 * kMulSpreadPad;
+    for (std::size_t sft = 0; sft < 8; ++sft) {
+      std::uint64_t* copy = shifted + sft * kShiftedWords;
+      for (std::size_t t = 0; t < ANb + 2 * kMulSpreadPad + 8; t += 8) {
+        const std::size_t from = t + sft;
+        const std::size_t left = from < readable ? readable - from : 0;
+        const auto m = static_cast<__mmask8>(left >= 8 ? 0xFFU : (1U << left) - 1U);
+        _mm512_store_si512(copy + t, _mm512_maskz_loadu_epi64(m, first + from));
+      }
+    }
+  }
   __m512i before = _mm512_setzero_si512();
   for (std::size_t c = 0; c < count; c += 32) {
     // Rows that reach columns [c, c + 32) of the product.
@@ -124,7 +147,8 @@ __attribute__((target("avx512f,avx512dq"))) inline void mul_spread_avx512(std::u
       const std::size_t g1 = g + 18 < r1 ? g + 18 : r1;
       for (std::size_t r = g; r < g1; ++r) {
         const __m512i a = _mm512_set1_epi64(static_cast<long long>(A[r]));
-        const std::uint64_t* b = AB + c - r;
+        const std::uint64_t* b = aligned ? shifted + ((c - r) & 7) * kShiftedWords + ((c - r + kMulSpreadPad) & ~std::size_t{7})
+                                         : AB + c - r;
         l0 = _mm512_add_epi64(l0, QORVAN_MUL8(a, _mm512_loadu_si512(b)));
         l1 = _mm512_add_epi64(l1, QORVAN_MUL8(a, _mm512_loadu_si512(b + 8)));
         l2 = _mm512_add_epi64(l2, QORVAN_MUL8(a, _mm512_loadu_si512(b + 16)));
