@@ -143,26 +143,66 @@ __attribute__((target("avx512f,avx512dq"))) inline void mul_spread_avx512(std::u
     const std::size_t r1 = c + 32 < ANa ? c + 32 : ANa;
     __m512i l0 = _mm512_setzero_si512(), l1 = l0, l2 = l0, l3 = l0;
     __m512i h0 = l0, h1 = l0, h2 = l0, h3 = l0;
-    for (std::size_t g = r0; g < r1; g += 18) {
+    // Column c - r + 8k of the inner operand, eight words from there.
+    const auto line = [&](std::size_t ARow) {
+      return aligned ? shifted + ((c - ARow) & 7) * kShiftedWords + ((c - ARow + kMulSpreadPad) & ~std::size_t{7})
+                     : AB + c - ARow;
+    };
+#define QORVAN_FOLD()                                              \
+  do {                                                             \
+    h0 = _mm512_add_epi64(h0, _mm512_maskz_srli_epi64(all, l0, 32)); \
+    h1 = _mm512_add_epi64(h1, _mm512_maskz_srli_epi64(all, l1, 32)); \
+    h2 = _mm512_add_epi64(h2, _mm512_maskz_srli_epi64(all, l2, 32)); \
+    h3 = _mm512_add_epi64(h3, _mm512_maskz_srli_epi64(all, l3, 32)); \
+    l0 = _mm512_and_si512(l0, mask);                               \
+    l1 = _mm512_and_si512(l1, mask);                               \
+    l2 = _mm512_and_si512(l2, mask);                               \
+    l3 = _mm512_and_si512(l3, mask);                               \
+  } while (false)
+    std::size_t g = r0;
+    // Blocks of 32 rows as four rows 8 apart at a time: row r + 8m meets
+    // accumulator k at the line of row r for k - m, so seven lines serve
+    // sixteen products (one line and one product per accumulator and row
+    // otherwise). Each lane gains 16 products between folds.
+    for (; g + 32 <= r1; g += 32) {
+      for (std::size_t half = 0; half < 8; half += 4) {
+        for (std::size_t j = half; j < half + 4; ++j) {
+          const std::size_t r = g + j;
+          const __m512i a0 = _mm512_set1_epi64(static_cast<long long>(A[r]));
+          const __m512i a1 = _mm512_set1_epi64(static_cast<long long>(A[r + 8]));
+          const __m512i a2 = _mm512_set1_epi64(static_cast<long long>(A[r + 16]));
+          const __m512i a3 = _mm512_set1_epi64(static_cast<long long>(A[r + 24]));
+          const std::uint64_t* b = line(r);
+          const __m512i m3 = _mm512_loadu_si512(b - 24), m2 = _mm512_loadu_si512(b - 16);
+          const __m512i m1 = _mm512_loadu_si512(b - 8), v0 = _mm512_loadu_si512(b);
+          const __m512i v1 = _mm512_loadu_si512(b + 8), v2 = _mm512_loadu_si512(b + 16);
+          const __m512i v3 = _mm512_loadu_si512(b + 24);
+          l0 = _mm512_add_epi64(_mm512_add_epi64(l0, QORVAN_MUL8(a0, v0)),
+                                _mm512_add_epi64(QORVAN_MUL8(a1, m1), _mm512_add_epi64(QORVAN_MUL8(a2, m2), QORVAN_MUL8(a3, m3))));
+          l1 = _mm512_add_epi64(_mm512_add_epi64(l1, QORVAN_MUL8(a0, v1)),
+                                _mm512_add_epi64(QORVAN_MUL8(a1, v0), _mm512_add_epi64(QORVAN_MUL8(a2, m1), QORVAN_MUL8(a3, m2))));
+          l2 = _mm512_add_epi64(_mm512_add_epi64(l2, QORVAN_MUL8(a0, v2)),
+                                _mm512_add_epi64(QORVAN_MUL8(a1, v1), _mm512_add_epi64(QORVAN_MUL8(a2, v0), QORVAN_MUL8(a3, m1))));
+          l3 = _mm512_add_epi64(_mm512_add_epi64(l3, QORVAN_MUL8(a0, v3)),
+                                _mm512_add_epi64(QORVAN_MUL8(a1, v2), _mm512_add_epi64(QORVAN_MUL8(a2, v1), QORVAN_MUL8(a3, v0))));
+        }
+        QORVAN_FOLD();
+      }
+    }
+    // The rows left, one at a time, folded every 18.
+    for (; g < r1; g += 18) {
       const std::size_t g1 = g + 18 < r1 ? g + 18 : r1;
       for (std::size_t r = g; r < g1; ++r) {
         const __m512i a = _mm512_set1_epi64(static_cast<long long>(A[r]));
-        const std::uint64_t* b = aligned ? shifted + ((c - r) & 7) * kShiftedWords + ((c - r + kMulSpreadPad) & ~std::size_t{7})
-                                         : AB + c - r;
+        const std::uint64_t* b = line(r);
         l0 = _mm512_add_epi64(l0, QORVAN_MUL8(a, _mm512_loadu_si512(b)));
         l1 = _mm512_add_epi64(l1, QORVAN_MUL8(a, _mm512_loadu_si512(b + 8)));
         l2 = _mm512_add_epi64(l2, QORVAN_MUL8(a, _mm512_loadu_si512(b + 16)));
         l3 = _mm512_add_epi64(l3, QORVAN_MUL8(a, _mm512_loadu_si512(b + 24)));
       }
-      h0 = _mm512_add_epi64(h0, _mm512_maskz_srli_epi64(all, l0, 32));
-      h1 = _mm512_add_epi64(h1, _mm512_maskz_srli_epi64(all, l1, 32));
-      h2 = _mm512_add_epi64(h2, _mm512_maskz_srli_epi64(all, l2, 32));
-      h3 = _mm512_add_epi64(h3, _mm512_maskz_srli_epi64(all, l3, 32));
-      l0 = _mm512_and_si512(l0, mask);
-      l1 = _mm512_and_si512(l1, mask);
-      l2 = _mm512_and_si512(l2, mask);
-      l3 = _mm512_and_si512(l3, mask);
+      QORVAN_FOLD();
     }
+#undef QORVAN_FOLD
     const __m512i o0 = mul_spread_divide_avx512(l0, h0, before);
     const __m512i o1 = mul_spread_divide_avx512(l1, h1, before);
     const __m512i o2 = mul_spread_divide_avx512(l2, h2, before);
