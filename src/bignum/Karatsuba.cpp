@@ -1,7 +1,7 @@
 // Karatsuba's split over 64-bit columns that are carried once, at the end.
 //
 // Every partial product lives as columns (column k weighted 10^(9k)) that
-// need not be limbs: the schoolbook leaves them below 2^38, and the
+// need not be limbs: the schoolbook leaves them below 2^39, and the
 // split's sums and differences of columns keep the value exact while the
 // magnitudes grow by at most 4 per level. The columns are u64 words read as
 // two's complement: a difference may make a column negative, and the
@@ -11,8 +11,8 @@
 //
 // At most 10 levels split a product (the base length is at least a
 // 1024th of the longer operand), so a product's columns stay below
-// 4^10 2^38 = 2^58, and a sum of two of them below 2^59 before they are
-// spread; the carry pass then sees quotients below 2^30, less than 10^9.
+// 4^10 2^39 = 2^59, and a sum is spread after each product it adds; the
+// carry pass then sees quotients below 2^30, less than 10^9.
 #include "bignum/Karatsuba.hpp"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ using u64 = std::uint64_t;
 using i64 = std::int64_t;
 
 // Products added into one set of columns before they are spread.
-constexpr std::size_t kProductsPerSpread = 2;
+constexpr std::size_t kProductsPerSpread = 1;
 // Added to a column before its unsigned division by 10^9, so the quotient
 // less kBias / 10^9 is the floor of the signed column's quotient: above
 // every column's magnitude, and a multiple of 10^9.
@@ -63,7 +63,7 @@ class Tree {
       words += n + 1;
       limbs += n + 1;
     }
-    FWordsSize = words + ALongest + kSchoolbookPadWords + 2;
+    FWordsSize = words + schoolbook_wide_words(ALongest) + 2;
     FWords.reset(new u64[FWordsSize]);  // uninitialised scratch
     FLimbsSize = limbs + 2;
     FLimbs.reset(new u32[FLimbsSize]);  // uninitialised scratch

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -89,10 +90,11 @@ constexpr std::size_t kFoldFrom = 96;
 // Rows per block of the block form.
 constexpr std::size_t kBlockRows = 18;
 // Outer operands up to this long take the one-pass kernel where it has a
-// platform form: its columns then stay below 257 10^9 < 2^38.
-constexpr std::size_t kSpreadRowsUpTo = 256;
-static_assert(kSchoolbookPadWords >= 2 * kBlockRows && kSchoolbookPadWords >= 2 * rtl_internal::kMulSpreadPad,
-              "schoolbook_columns: padding of the widened operand");
+// platform form: its columns then stay below 513 10^9 < 2^39.
+constexpr std::size_t kSpreadRowsUpTo = 512;
+// Zero words on either side of a widened operand, for both kernels.
+constexpr std::size_t kPadWords = 2 * rtl_internal::kMulSpreadPad;
+static_assert(kPadWords >= 2 * kBlockRows, "schoolbook_columns: padding of the widened operand");
 // Columns and widened operands up to this many words live on the stack.
 constexpr std::size_t kStackWords = 1024;
 
@@ -246,7 +248,7 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
   std::size_t rows = 0;
   for (const auto& [a, b] : AProducts) {
     length = std::max(length, a->size() + b->size());
-    widest = std::max(widest, std::max(a->size(), b->size()) + kSchoolbookPadWords);
+    widest = std::max(widest, schoolbook_wide_words(std::max(a->size(), b->size())));
     const std::size_t m = std::min(a->size(), b->size());
     if (!by_one_pass(m)) rows = std::max(rows, m);
   }
@@ -256,11 +258,11 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
   // Then the widened inner operand, and a one-pass product's columns.
   const std::size_t words_needed = columns + widest + length;
   u64 stack_words[kStackWords];
-  std::vector<u64> heap_words;
+  std::unique_ptr<u64[]> heap_words;
   u64* words = stack_words;
   if (words_needed > kStackWords) {
-    heap_words.resize(words_needed);
-    words = heap_words.data();
+    heap_words.reset(new u64[words_needed]);  // uninitialised: each part is written before it is read
+    words = heap_words.get();
   }
   u64* const acc = words;
   u64* const high = folding ? words + length : nullptr;
@@ -271,9 +273,9 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
     const Limbs& outer = a->size() <= b->size() ? *a : *b;
     const Limbs& inner = a->size() <= b->size() ? *b : *a;
     if (by_one_pass(outer.size())) {
-      // Columns below 2^38 added (at most two products): every bound below
+      // Columns below 2^39 added (at most two products): every bound below
       // still holds (the blocks add at most 18 10^18 to a column below
-      // 2^40; carry_folded folds first).
+      // 2^41; carry_folded folds first).
       schoolbook_columns(outer, inner, part, wide);
       for (std::size_t k = 0; k < outer.size() + inner.size(); ++k) acc[k] += part[k];
     } else if (outer.size() < kBlocksFrom) {
@@ -283,8 +285,8 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
     }
   }
   if (folding) carry_folded(acc, high, length);
-  // Columns below 2^40 (or left by carry_folded) spread to below 10^9 +
-  // 1100 (or 10^9 + 2 m + 1), so the carries are 0 or 1 and the chain is a
+  // Columns below 2^41 (or left by carry_folded) spread to below 10^9 +
+  // 2200 (or 10^9 + 2 m + 1), so the carries are 0 or 1 and the chain is a
   // comparison.
   spread(acc, 0, length - 1);
   Limbs r(length);
@@ -320,7 +322,8 @@ void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::u
     u64* const b = AWide + pad;
     for (std::size_t j = 0; j < inner.size(); ++j) b[j] = inner[j];
     std::fill(b + inner.size(), b + inner.size() + pad, u64{0});
-    kernel(ACols, outer.data(), outer.size(), b, inner.size());
+    u64* const scratch = rtl_internal::mul_spread_scratch_words(inner.size()) != 0 ? b + inner.size() + pad : nullptr;
+    kernel(ACols, outer.data(), outer.size(), b, inner.size(), scratch);
     return;
   }
   std::fill(ACols, ACols + A.size() + B.size(), u64{0});
@@ -329,6 +332,13 @@ void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::u
   } else {
     add_blocks(ACols, nullptr, outer, inner, AWide);
   }
+}
+
+// Never less for a longer ALonger, so a bound sized for the longest
+// operand serves every shorter one.
+std::size_t schoolbook_wide_words(std::size_t ALonger) noexcept {
+  return ALonger + kPadWords +
+         rtl_internal::mul_spread_scratch_words(std::min(ALonger, rtl_internal::kMulSpreadCopiesUpTo));
 }
 
 Limbs mul_add_schoolbook(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D) {

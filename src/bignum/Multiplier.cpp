@@ -46,8 +46,8 @@ Limbs Multiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, const 
 }
 
 // Shared transforms pay off when no operand is short enough for schoolbook
-// or Karatsuba (over AOperands, or with AUsedOnly only those ASums use; see
-// ShareFromLimbs) and the longest
+// (over AOperands, or with AUsedOnly only those ASums use), some product is
+// too long for Karatsuba (see ShareFromLimbs), and the longest
 // product, bounded from the operands' lengths before any packing, stays
 // within the lean bound.
 bool Multiplier::shares(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, bool AUsedOnly,
@@ -71,16 +71,19 @@ bool Multiplier::shares(std::span<const Limbs* const> AOperands, std::span<const
   if (largest == 0) return false;
   ADigits = coefficient_digits_for(largest);
   std::size_t longest = 0;
+  std::size_t widest = 0;  // the longest shorter operand of a product
   for (const Sum& sum : ASums) {
     if (sum.empty()) return false;
     for (const Product& p : sum) {
-      longest = std::max(longest, coefficient_bound(AOperands[p.A]->size(), ADigits) +
-                                      coefficient_bound(AOperands[p.B]->size(), ADigits));
+      const std::size_t a = AOperands[p.A]->size();
+      const std::size_t b = AOperands[p.B]->size();
+      longest = std::max(longest, coefficient_bound(a, ADigits) + coefficient_bound(b, ADigits));
+      widest = std::max(widest, std::min(a, b));
     }
   }
-  const std::size_t shortest_shared =
-      std::max(FThresholds.SchoolbookLimbs, std::min(FThresholds.KaratsubaLimbs, FThresholds.ShareFromLimbs));
-  return smallest > shortest_shared && transform_size(longest) <= FThresholds.LeanFrom;
+  return smallest > FThresholds.SchoolbookLimbs &&
+         widest > std::min(FThresholds.KaratsubaLimbs, FThresholds.ShareFromLimbs) &&
+         transform_size(longest) <= FThresholds.LeanFrom;
 }
 
 void Multiplier::mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums,

@@ -20,10 +20,10 @@ namespace qorvan::bignum_internal {
 /// Tests pass small bounds to drive every path on small operands.
 struct Thresholds {
   /// Shorter operand at most this long: schoolbook.
-  std::size_t SchoolbookLimbs = 128;
+  std::size_t SchoolbookLimbs = 384;
   /// Then, shorter operand at most this long: Karatsuba down to schoolbook
   /// products of at most SchoolbookLimbs; transforms beyond.
-  std::size_t KaratsubaLimbs = 2800;
+  std::size_t KaratsubaLimbs = 3500;
   /// 16-digit coefficients while the longest operand is at most this long
   /// (at most kMaxDenseLimbs), 15-digit ones up to WideUpToLimbs (at most
   /// kMaxWideLimbs), one limb per coefficient above.
@@ -33,11 +33,11 @@ struct Thresholds {
   /// each sum's products one by one, which bounds the working memory at
   /// three transform buffers.
   std::size_t LeanFrom = std::size_t{1} << 20;
-  /// mul_sums shares transforms when every operand is longer than this, or
-  /// than KaratsubaLimbs if that is less (and longer than SchoolbookLimbs
-  /// in any case): shared transforms beat Karatsuba earlier than one
-  /// product's own.
-  std::size_t ShareFromLimbs = 600;
+  /// mul_sums shares transforms when some product's shorter operand is
+  /// longer than this, or than KaratsubaLimbs if that is less (and every
+  /// operand is longer than SchoolbookLimbs): shared transforms beat
+  /// Karatsuba earlier than one product's own.
+  std::size_t ShareFromLimbs = 3500;
 };
 
 /// One product of a sum, as two indexes into the operand list.
@@ -61,8 +61,9 @@ class Multiplier {
   /// Transform once, multiply many: each sum of ASums over AOperands into
   /// AResults (one per sum), in order. Every operand is transformed once at
   /// a length shared by all sums; a sum whose own shorter transform costs
-  /// less than sharing takes its own. Operands too short to share (over all
-  /// of AOperands, used or not; see ShareFromLimbs), or a shared transform
+  /// less than sharing takes its own. An operand at most SchoolbookLimbs
+  /// long (over all of AOperands, used or not), products all too short to
+  /// share (see ShareFromLimbs), or a shared transform
   /// longer than LeanFrom, send each sum to mul_add's path, one by one:
   /// one set of columns for schoolbook or Karatsuba products.
   void mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, std::span<Limbs> AResults);

@@ -62,8 +62,10 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
       {95, 95, "one row short of folding the columns"},
       {96, 96, "the fewest rows that fold"},
       {96, 2000, "folded, lopsided"},
-      {128, 128, "the most rows of the one-pass kernel (where it has a platform form)"},
-      {129, 700, "one row past it: the column kernel's blocks"},
+      {128, 128, "one-pass (where the kernel has a platform form)"},
+      {129, 700, "one-pass, lopsided"},
+      {512, 512, "one-pass at its row bound"},
+      {513, 600, "one row past it: the column kernel's blocks"},
       {240, 240, "folded, the old schoolbook bound"},
       {490, 490, "just on the stack"},
       {500, 501, "just past it"},
@@ -158,8 +160,9 @@ TEST(Limbs, ColumnKernelFormsAgree) {
 // The one-pass kernel: its twin's columns carry to the naive product, and
 // every compiled form gives the twin's columns, at the largest limbs, over
 // row counts around the fold of 18 rows and column counts around its
-// vector widths (32 columns, 8 per vector), with and without its aligned
-// copies of the inner operand (64 rows or more, 256 limbs or fewer).
+// vector widths (32 columns, 8 per vector), with and without scratch for
+// its aligned copies of the inner operand (64 rows or more, 512 limbs or
+// fewer).
 TEST(Limbs, OnePassKernelFormsAgree) {
   namespace rt = qorvan::rtl_internal;
   std::vector<std::pair<rt::MulSpreadFn, const char*>> forms;
@@ -169,7 +172,7 @@ TEST(Limbs, OnePassKernelFormsAgree) {
   constexpr std::size_t pad = rt::kMulSpreadPad;
   std::mt19937_64 gen(37);
   for (const std::size_t rows : {1u, 2u, 17u, 18u, 19u, 36u, 37u, 63u, 64u, 128u, 300u}) {
-    for (const std::size_t inner : {1u, 7u, 8u, 31u, 32u, 33u, 64u, 100u, 256u, 257u}) {
+    for (const std::size_t inner : {1u, 7u, 8u, 31u, 32u, 33u, 64u, 100u, 512u, 513u}) {
       for (const bool largest : {false, true}) {
         SCOPED_TRACE(testing::Message() << rows << " x " << inner << (largest ? ", all nines" : ""));
         Limbs a(rows), b(inner);
@@ -178,7 +181,7 @@ TEST(Limbs, OnePassKernelFormsAgree) {
         std::vector<std::uint64_t> wide(inner + 2 * pad, 0);
         for (std::size_t j = 0; j < inner; ++j) wide[pad + j] = b[j];
         std::vector<std::uint64_t> want(rows + inner, 0);
-        rt::mul_spread_portable(want.data(), a.data(), rows, wide.data() + pad, inner);
+        rt::mul_spread_portable(want.data(), a.data(), rows, wide.data() + pad, inner, nullptr);
         // Carried, the twin's columns are the product.
         Limbs carried(rows + inner);
         std::uint64_t carry = 0;
@@ -190,13 +193,17 @@ TEST(Limbs, OnePassKernelFormsAgree) {
         ASSERT_EQ(carry, 0U);
         while (!carried.empty() && carried.back() == 0) carried.pop_back();
         ASSERT_EQ(carried, naive_product(a, b));
+        std::vector<std::uint64_t> scratch(rt::mul_spread_scratch_words(inner) + 1, 9);
         for (const auto& [form, name] : forms) {
-          std::vector<std::uint64_t> got(rows + inner + 3, 7);
-          form(got.data(), a.data(), rows, wide.data() + pad, inner);
-          EXPECT_EQ(std::vector<std::uint64_t>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(rows + inner)),
-                    want)
-              << name;
-          EXPECT_EQ(got[rows + inner], 7U) << name << ": wrote past its columns";
+          for (const bool copies : {false, true}) {
+            std::vector<std::uint64_t> got(rows + inner + 3, 7);
+            form(got.data(), a.data(), rows, wide.data() + pad, inner, copies ? scratch.data() : nullptr);
+            EXPECT_EQ(std::vector<std::uint64_t>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(rows + inner)),
+                      want)
+                << name << (copies ? ", with scratch" : "");
+            EXPECT_EQ(got[rows + inner], 7U) << name << ": wrote past its columns";
+          }
+          EXPECT_EQ(scratch.back(), 9U) << name << ": wrote past its scratch";
         }
       }
     }
@@ -217,7 +224,7 @@ TEST(Limbs, OnePassKernelCorrectsItsQuotient) {
   std::vector<std::uint64_t> wide(96 + 2 * pad, 0);
   for (std::size_t j = 0; j < 96; ++j) wide[pad + j] = b[j];
   std::vector<std::uint64_t> want(192);
-  rt::mul_spread_portable(want.data(), a.data(), 96, wide.data() + pad, 96);
+  rt::mul_spread_portable(want.data(), a.data(), 96, wide.data() + pad, 96, nullptr);
   Limbs carried(192);
   std::uint64_t carry = 0;
   for (std::size_t k = 0; k < 192; ++k) {
@@ -231,7 +238,8 @@ TEST(Limbs, OnePassKernelCorrectsItsQuotient) {
 #if QORVAN_MUL_SPREAD_AVX512
   if (rt::mul_spread_has_avx512()) {
     std::vector<std::uint64_t> got(192);
-    rt::mul_spread_avx512(got.data(), a.data(), 96, wide.data() + pad, 96);
+    std::vector<std::uint64_t> scratch(rt::mul_spread_scratch_words(96));
+    rt::mul_spread_avx512(got.data(), a.data(), 96, wide.data() + pad, 96, scratch.data());
     EXPECT_EQ(got, want);
   }
 #endif

@@ -207,7 +207,7 @@ TEST(Multiplier, KaratsubaDepthIsBounded) {
 }
 
 // Sums of Karatsuba products in one set of columns: two to nine products
-// (the columns spread after every two), shapes that differ, an empty
+// (the columns spread after each), shapes that differ, an empty
 // operand among them, a sum longer than its products; against the naive
 // sum.
 TEST(Multiplier, KaratsubaSums) {

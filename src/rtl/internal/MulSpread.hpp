@@ -24,15 +24,29 @@ namespace qorvan::rtl_internal {
 inline constexpr std::size_t kMulSpreadPad = 32;
 /// The most rows (limbs of A) a call takes.
 inline constexpr std::size_t kMulSpreadMaxRows = std::size_t{1} << 20;
+/// The platform form copies an operand B of up to this many limbs, with at
+/// least 64 rows, into scratch when the caller gives it (see
+/// mul_spread_scratch_words).
+inline constexpr std::size_t kMulSpreadCopiesUpTo = 512;
+/// Words of one shifted copy of an operand of ANb limbs (a multiple of 8).
+inline constexpr std::size_t mul_spread_copy_words(std::size_t ANb) noexcept {
+  return (ANb + 2 * kMulSpreadPad + 8 + 7) & ~std::size_t{7};
+}
+/// Scratch words that let the platform form load whole aligned lines for
+/// an operand B of ANb limbs (zero: it has no use for scratch there).
+inline constexpr std::size_t mul_spread_scratch_words(std::size_t ANb) noexcept {
+  return ANb <= kMulSpreadCopiesUpTo ? 8 * mul_spread_copy_words(ANb) + 8 : 0;
+}
 
 /// AOut[c] = (S_c mod 10^9) + floor(S_(c-1) / 10^9) for c in
 /// [0, ANa + ANb), where S_c = sum over r < ANa of A[r] B[c - r] (zero
 /// outside the operands; S_(-1) = 0). Every limb below 10^9, 1 <= ANa <=
 /// kMulSpreadMaxRows, ANb >= 1; AB is B widened to 64-bit words with
-/// kMulSpreadPad zero words readable on either side. Each AOut[c] is below
-/// (ANa + 1) 10^9.
+/// kMulSpreadPad zero words readable on either side. AScratch is null or
+/// has mul_spread_scratch_words(ANb) words (only the platform form uses
+/// it). Each AOut[c] is below (ANa + 1) 10^9.
 inline void mul_spread_portable(std::uint64_t* AOut, const std::uint32_t* A, std::size_t ANa,
-                                const std::uint64_t* AB, std::size_t ANb) noexcept {
+                                const std::uint64_t* AB, std::size_t ANb, std::uint64_t* /*AScratch*/) noexcept {
   constexpr std::uint64_t kBase = 1000000000;
   std::uint64_t below = 0;
   for (std::size_t c = 0; c + 1 < ANa + ANb; ++c) {
@@ -107,20 +121,21 @@ __attribute__((target("avx512f,avx512dq"))) inline __m512i mul_spread_divide_avx
 /// mul_spread_has_avx512() holds.
 __attribute__((target("avx512f,avx512dq"))) inline void mul_spread_avx512(std::uint64_t* AOut, const std::uint32_t* A,
                                                                           std::size_t ANa, const std::uint64_t* AB,
-                                                                          std::size_t ANb) noexcept {
+                                                                          std::size_t ANb,
+                                                                          std::uint64_t* AScratch) noexcept {
 #define QORVAN_MUL8(AX, AY) _mm512_maskz_mul_epu32(static_cast<__mmask8>(0xFF), AX, AY)
   const __m512i mask = _mm512_set1_epi64(0xffffffff);
   // Zero-masked shifts: GCC 12's unmasked ones read an undefined vector.
   const auto all = static_cast<__mmask8>(0xFF);
   const std::size_t count = ANa + ANb;
-  // For an inner operand of up to kShiftedUpTo limbs and enough rows to pay
-  // for them, eight copies of it shifted by 0 to 7 words make every load of
-  // the loop a whole aligned line (no line splits): copy s holds
-  // AB[t + s - kMulSpreadPad] at t.
-  constexpr std::size_t kShiftedUpTo = 256;
-  constexpr std::size_t kShiftedWords = kShiftedUpTo + 2 * kMulSpreadPad + 8;
-  alignas(64) std::uint64_t shifted[8 * kShiftedWords];
-  const bool aligned = ANb <= kShiftedUpTo && ANa >= 64;
+  // For an operand B of up to kMulSpreadCopiesUpTo limbs and enough rows to
+  // pay for them, eight copies of it shifted by 0 to 7 words, in the
+  // caller's scratch, make every load of the loop a whole aligned line (no
+  // line splits): copy s holds AB[t + s - kMulSpreadPad] at t.
+  const bool aligned = AScratch != nullptr && ANb <= kMulSpreadCopiesUpTo && ANa >= 64;
+  const std::size_t kShiftedWords = mul_spread_copy_words(ANb);
+  std::uint64_t* const shifted =
+      aligned ? AScratch + ((8 - (reinterpret_cast<std::uintptr_t>(AScratch) / 8) % 8) % 8) : nullptr;
   if (aligned) {
     // Readable from AB[-kMulSpreadPad] to AB[ANb + kMulSpreadPad - 1]:
     // lines that reach past it are loaded under a mask (zeros there).
@@ -227,8 +242,8 @@ __attribute__((target("avx512f,avx512dq"))) inline void mul_spread_avx512(std::u
 #endif
 
 /// The signature every form of mul_spread shares.
-using MulSpreadFn = void (*)(std::uint64_t*, const std::uint32_t*, std::size_t, const std::uint64_t*,
-                             std::size_t) noexcept;
+using MulSpreadFn = void (*)(std::uint64_t*, const std::uint32_t*, std::size_t, const std::uint64_t*, std::size_t,
+                             std::uint64_t*) noexcept;
 
 /// The platform form of mul_spread that runs here, chosen once, or null
 /// where there is none (callers then keep to the column kernel, which is
