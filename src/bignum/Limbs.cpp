@@ -82,7 +82,8 @@ using Digits = std::span<const std::uint32_t>;
 // every column kept below 2^37 between the steps (far below the 2^64 - 18
 // 10^18 that a block of products may start from), then carried once.
 
-// Outer operands shorter than this take the row form.
+// Outer operands shorter than this take the row form (or the one-pass
+// kernel, see by_one_pass).
 constexpr std::size_t kBlocksFrom = 20;
 // Sums whose longest outer operand has at least this many rows fold their
 // columns between blocks instead of spreading them.
@@ -238,11 +239,15 @@ void carry_folded(u64* acc, u64* AHigh, std::size_t ALength) noexcept {
 
 // The sum of AProducts (pairs of non-empty operands), shorter operand of
 // each pair as the rows.
+// Whether a product of ARows rows by AInner limbs takes the one-pass kernel
+// (it has a platform form here, and its 32-column steps are not mostly
+// padding: measured faster than the row form from 8 rows by 40 limbs).
+bool by_one_pass(std::size_t ARows, std::size_t AInner) noexcept {
+  return rtl_internal::mul_spread_platform_kernel() != nullptr && ARows <= kSpreadRowsUpTo &&
+         (ARows >= kBlocksFrom || (ARows >= 8 && AInner >= 40));
+}
+
 Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>> AProducts) {
-  const rtl_internal::MulSpreadFn one_pass = rtl_internal::mul_spread_platform_kernel();
-  const auto by_one_pass = [&](std::size_t ARows) {
-    return one_pass != nullptr && ARows >= kBlocksFrom && ARows <= kSpreadRowsUpTo;
-  };
   std::size_t length = 0;
   std::size_t widest = 0;
   std::size_t rows = 0;
@@ -250,7 +255,7 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
     length = std::max(length, a->size() + b->size());
     widest = std::max(widest, schoolbook_wide_words(std::max(a->size(), b->size())));
     const std::size_t m = std::min(a->size(), b->size());
-    if (!by_one_pass(m)) rows = std::max(rows, m);
+    if (!by_one_pass(m, std::max(a->size(), b->size()))) rows = std::max(rows, m);
   }
   ++length;  // room for the carry of a sum
   const bool folding = rows >= kFoldFrom;
@@ -272,7 +277,7 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
   for (const auto& [a, b] : AProducts) {
     const Limbs& outer = a->size() <= b->size() ? *a : *b;
     const Limbs& inner = a->size() <= b->size() ? *b : *a;
-    if (by_one_pass(outer.size())) {
+    if (by_one_pass(outer.size(), inner.size())) {
       // Columns below 2^39 added (at most two products): every bound below
       // still holds (the blocks add at most 18 10^18 to a column below
       // 2^41; carry_folded folds first).
@@ -306,7 +311,9 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
 
 Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
-  if (std::min(A.size(), B.size()) < kBlocksFrom) return A.size() <= B.size() ? mul_rows(A, B) : mul_rows(B, A);
+  const Limbs& outer = A.size() <= B.size() ? A : B;
+  const Limbs& inner = A.size() <= B.size() ? B : A;
+  if (outer.size() < kBlocksFrom && !by_one_pass(outer.size(), inner.size())) return mul_rows(outer, inner);
   return schoolbook_sum({{&A, &B}});
 }
 
@@ -316,7 +323,7 @@ void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::u
   const Digits outer = A.size() <= B.size() ? A : B;
   const Digits inner = A.size() <= B.size() ? B : A;
   if (const rtl_internal::MulSpreadFn kernel = rtl_internal::mul_spread_platform_kernel();
-      kernel != nullptr && outer.size() <= kSpreadRowsUpTo) {
+      kernel != nullptr && by_one_pass(outer.size(), inner.size())) {
     constexpr std::size_t pad = rtl_internal::kMulSpreadPad;
     std::fill(AWide, AWide + pad, u64{0});
     u64* const b = AWide + pad;

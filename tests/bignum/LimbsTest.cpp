@@ -38,7 +38,9 @@ TEST(MulWide, MatchesThePortableForm) {
 
 // Schoolbook, the base case of every other path, against the naive
 // product: the row form (outer operand below 20 limbs, carried every 16
-// rows) and the block form (18 rows per kernel call), their columns on the
+// rows), the one-pass kernel where it has a platform form (20 to 512 rows,
+// or 8 to 19 rows by 40 limbs or more), and the block form (18 rows per
+// kernel call, the rest), their columns on the
 // stack or, past 64 columns (rows) or 1024 words (blocks), on the heap;
 // from 96 rows the columns fold into high words between blocks and are
 // carried from both words at the end. All nines puts every column at its
@@ -51,7 +53,10 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
   const Lengths lengths[] = {
       {1, 1, "one limb each"},       {3, 5, "a pair of rows and a single one"},
       {2, 9, "one pair of rows"},    {16, 16, "a whole group of pairs"},
-      {17, 40, "more than 16 rows: a spread between"},
+      {17, 40, "more than 16 rows: a spread between (one-pass where it runs)"},
+      {17, 39, "more than 16 rows, the row form everywhere"},
+      {8, 40, "the fewest rows the one-pass kernel takes"},
+      {7, 400, "a row short of it"},
       {19, 19, "the longest row form"},
       {3, 70, "a row form past its 64 stack columns"},
       {20, 20, "the shortest block form: one partial block"},
