@@ -273,21 +273,30 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
   u64* const high = folding ? words + length : nullptr;
   u64* const wide = words + columns;
   u64* const part = wide + widest;
-  std::fill(acc, acc + columns, u64{0});
+  bool first = true;
   for (const auto& [a, b] : AProducts) {
     const Limbs& outer = a->size() <= b->size() ? *a : *b;
     const Limbs& inner = a->size() <= b->size() ? *b : *a;
-    if (by_one_pass(outer.size(), inner.size())) {
-      // Columns below 2^39 added (at most two products): every bound below
-      // still holds (the blocks add at most 18 10^18 to a column below
-      // 2^41; carry_folded folds first).
-      schoolbook_columns(outer, inner, part, wide);
-      for (std::size_t k = 0; k < outer.size() + inner.size(); ++k) acc[k] += part[k];
-    } else if (outer.size() < kBlocksFrom) {
-      add_rows(acc, outer, inner);
+    const std::size_t spans = outer.size() + inner.size();
+    const bool one_pass = by_one_pass(outer.size(), inner.size());
+    if (first && one_pass) {  // straight into the columns
+      std::fill(acc + spans, acc + columns, u64{0});
+      schoolbook_columns(outer, inner, acc, wide);
     } else {
-      add_blocks(acc, high, outer, inner, wide);
+      if (first) std::fill(acc, acc + columns, u64{0});
+      if (one_pass) {
+        // Columns below 2^39 added (at most two products): every bound
+        // below still holds (the blocks add at most 18 10^18 to a column
+        // below 2^41; carry_folded folds first).
+        schoolbook_columns(outer, inner, part, wide);
+        for (std::size_t k = 0; k < spans; ++k) acc[k] += part[k];
+      } else if (outer.size() < kBlocksFrom) {
+        add_rows(acc, outer, inner);
+      } else {
+        add_blocks(acc, high, outer, inner, wide);
+      }
     }
+    first = false;
   }
   if (folding) carry_folded(acc, high, length);
   // Columns below 2^41 (or left by carry_folded) spread to below 10^9 +
