@@ -237,8 +237,6 @@ void carry_folded(u64* acc, u64* AHigh, std::size_t ALength) noexcept {
   assert(below == 0 && "mul_schoolbook: product longer than its columns");
 }
 
-// The sum of AProducts (pairs of non-empty operands), shorter operand of
-// each pair as the rows.
 // Whether a product of ARows rows by AInner limbs takes the one-pass kernel
 // (it has a platform form here, and its 32-column steps are not mostly
 // padding: measured faster than the row form from 8 rows by 40 limbs).
@@ -247,6 +245,8 @@ bool by_one_pass(std::size_t ARows, std::size_t AInner) noexcept {
          (ARows >= kBlocksFrom || (ARows >= 8 && AInner >= 40));
 }
 
+// The sum of AProducts (pairs of non-empty operands), shorter operand of
+// each pair as the rows.
 Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>> AProducts) {
   std::size_t length = 0;
   std::size_t widest = 0;

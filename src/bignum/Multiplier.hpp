@@ -2,9 +2,10 @@
 #define QORVAN_SRC_BIGNUM_MULTIPLIER_HPP
 
 // Products of base-10^9 naturals: schoolbook for short operands, Karatsuba
-// (over schoolbook, unbalanced operands cut into pieces) above, number-theoretic transforms modulo two primes below 2^62 (joined
-// by the Chinese remainder theorem) for long ones, and sums of products
-// whose shared operands are transformed once.
+// above (over schoolbook, unbalanced operands cut into pieces),
+// number-theoretic transforms modulo two primes below 2^62 (joined by the
+// Chinese remainder theorem) for long ones, and sums of products whose
+// shared operands are transformed once.
 
 #include <cstddef>
 #include <span>
@@ -35,8 +36,9 @@ struct Thresholds {
   std::size_t LeanFrom = std::size_t{1} << 20;
   /// mul_sums shares transforms when some product's shorter operand is
   /// longer than this, or than KaratsubaLimbs if that is less (and every
-  /// operand is longer than SchoolbookLimbs): shared transforms beat
-  /// Karatsuba earlier than one product's own.
+  /// operand is longer than SchoolbookLimbs). Shared transforms can beat
+  /// Karatsuba before one product's own do; at the series' merges they
+  /// were measured slower up to about KaratsubaLimbs.
   std::size_t ShareFromLimbs = 3500;
 };
 
