@@ -350,6 +350,8 @@ void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::u
   }
 }
 
+bool schoolbook_in_one_pass() noexcept { return rtl_internal::mul_spread_platform_kernel() != nullptr; }
+
 // Never less for a longer ALonger, so a bound sized for the longest
 // operand serves every shorter one.
 std::size_t schoolbook_wide_words(std::size_t ALonger) noexcept {

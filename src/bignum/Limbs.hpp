@@ -64,6 +64,10 @@ inline void scale(Limbs& A, std::uint32_t AFactor) {
 /// schoolbook_wide_words(longer operand's length) words.
 void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::uint32_t> B, std::uint64_t* ACols,
                         std::uint64_t* AWide) noexcept;
+/// Whether the schoolbook runs in one pass here (the one-pass kernel has a
+/// platform form on this processor), which moves the best bounds of the
+/// product methods.
+[[nodiscard]] bool schoolbook_in_one_pass() noexcept;
 /// Scratch words schoolbook_columns needs for a longer operand of up to
 /// ALonger limbs: the widened operand with its padding, and the kernel's
 /// scratch.

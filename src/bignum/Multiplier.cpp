@@ -13,6 +13,16 @@
 
 namespace qorvan::bignum_internal {
 
+Thresholds tuned_thresholds() noexcept {
+  Thresholds r;
+  if (!schoolbook_in_one_pass()) {
+    r.SchoolbookLimbs = 240;
+    r.KaratsubaLimbs = 1000;
+    r.ShareFromLimbs = 600;
+  }
+  return r;
+}
+
 Multiplier::Multiplier(const Thresholds& AThresholds) : FThresholds(AThresholds) {
   FThresholds.WideUpToLimbs = std::min(FThresholds.WideUpToLimbs, kMaxWideLimbs);
   FThresholds.DenseUpToLimbs = std::min({FThresholds.DenseUpToLimbs, kMaxDenseLimbs, FThresholds.WideUpToLimbs});

@@ -17,8 +17,10 @@
 
 namespace qorvan::bignum_internal {
 
-/// Where the methods take over (sizes in limbs unless said otherwise).
-/// Tests pass small bounds to drive every path on small operands.
+/// Where the methods take over (sizes in limbs unless said otherwise). The
+/// values here were measured with the one-pass schoolbook kernel (see
+/// tuned_thresholds). Tests pass small bounds to drive every path on small
+/// operands.
 struct Thresholds {
   /// Shorter operand at most this long: schoolbook.
   std::size_t SchoolbookLimbs = 384;
@@ -42,6 +44,11 @@ struct Thresholds {
   std::size_t ShareFromLimbs = 3500;
 };
 
+/// The bounds for this processor: Thresholds' own where the schoolbook runs
+/// in one pass, and those measured with the column kernel otherwise
+/// (schoolbook to 240 limbs, Karatsuba to 1,000, sums shared from 600).
+[[nodiscard]] Thresholds tuned_thresholds() noexcept;
+
 /// One product of a sum, as two indexes into the operand list.
 struct Product {
   std::size_t A;
@@ -54,7 +61,7 @@ using Sum = std::span<const Product>;
 /// object serves a whole computation (not shared between threads).
 class Multiplier {
  public:
-  explicit Multiplier(const Thresholds& AThresholds = {});
+  explicit Multiplier(const Thresholds& AThresholds = tuned_thresholds());
 
   /// A * B.
   [[nodiscard]] Limbs mul(const Limbs& A, const Limbs& B);

@@ -99,6 +99,7 @@ TEST(Multiplier, EveryPathMatchesTheNaiveProduct) {
   };
   const Paths paths[] = {
       {{}, "defaults"},
+      {bn::tuned_thresholds(), "this processor's bounds (the column kernel's in the portable build)"},
       {{.SchoolbookLimbs = 0, .KaratsubaLimbs = 0}, "transforms only, 16-digit coefficients"},
       {{.SchoolbookLimbs = 0, .KaratsubaLimbs = 0, .DenseUpToLimbs = 0}, "transforms only, 15-digit coefficients"},
       {{.SchoolbookLimbs = 0, .KaratsubaLimbs = 0, .WideUpToLimbs = 0}, "transforms only, one limb per coefficient"},
