@@ -1,9 +1,12 @@
 // Packing limbs into transform coefficients and the Chinese-remainder join.
 #include "bignum/Coefficients.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "bignum/PrimeField.hpp"
+#include "rtl/internal/CrtSplit.hpp"
+#include "rtl/internal/DigitPack.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -28,55 +31,23 @@ inline u64 divmod_small(Wide& AValue) noexcept {
   return t % ADivisor;
 }
 
-constexpr u64 kPow10[10] = {1,        10,        100,        1000,        10000,
-                            100000,   1000000,   10000000,   100000000,   1000000000};
-
-// Eight limbs (72 digits) as nine base-10^8 digits: digit k starts at
-// decimal digit 8 k, inside limb k - 1 at offset 9 - k (k >= 1).
-template <std::size_t K>
-inline u64 octet(const u64* ALimbs) noexcept {
-  if constexpr (K == 0) {
-    return ALimbs[0] % kPow10[8];
-  } else if constexpr (K == 8) {
-    return ALimbs[7] / kPow10[1];
-  } else {
-    constexpr std::size_t off = 9 - K;  // digits of limb K - 1 below the start
-    return ALimbs[K - 1] / kPow10[off] + ALimbs[K] % kPow10[off - 1] * kPow10[9 - off];
-  }
-}
-
-// Nine base-10^8 digits as eight limbs: limb i starts at digit 9 i, inside
-// base-10^8 digit i at offset i.
-template <std::size_t I>
-inline std::uint32_t limb_of(const u64* AOctets) noexcept {
-  return static_cast<std::uint32_t>(AOctets[I] / kPow10[I] + AOctets[I + 1] % kPow10[I + 1] * kPow10[8 - I]);
-}
-
-template <std::size_t... K>
-inline void octets_of(const u64* ALimbs, u64* AOut, std::index_sequence<K...>) noexcept {
-  ((AOut[K] = octet<K>(ALimbs)), ...);
-}
-
-template <std::size_t... I>
-inline void limbs_of(const u64* AOctets, std::uint32_t* AOut, std::index_sequence<I...>) noexcept {
-  ((AOut[I] = limb_of<I>(AOctets)), ...);
-}
-
 }  // namespace
 
 Coeffs to_coeffs(const Limbs& A, int ADigits) {
   if (ADigits == 9) return Coeffs(A.begin(), A.end());
   Coeffs c;
   if (ADigits == 16) {
-    // 16 limbs = 144 digits = 18 octets = 9 coefficients.
-    c.reserve(A.size() * 9 / 16 + 10);
-    for (std::size_t i = 0; i < A.size(); i += 16) {
-      u64 l[16] = {};
-      for (std::size_t k = 0; k < 16 && i + k < A.size(); ++k) l[k] = A[i + k];
-      u64 o[18];
-      octets_of(l, o, std::make_index_sequence<9>{});
-      octets_of(l + 8, o + 9, std::make_index_sequence<9>{});
-      for (std::size_t k = 0; k < 18; k += 2) c.push_back(o[k] + o[k + 1] * kPow10[8]);
+    // 16 limbs = 144 digits = 9 coefficients; a last partial group padded
+    // with zero limbs.
+    const std::size_t whole = A.size() / 16;
+    c.resize(9 * (whole + 1));
+    rtl_internal::digit_pack16_kernel()(A.data(), c.data(), whole);
+    if (A.size() % 16 != 0) {
+      std::uint32_t l[16] = {};
+      std::copy(A.begin() + static_cast<std::ptrdiff_t>(16 * whole), A.end(), l);
+      rtl_internal::digit_pack16_portable(l, c.data() + 9 * whole);
+    } else {
+      c.resize(9 * whole);
     }
   } else {
     c.reserve(A.size() * 3 / 5 + 3);
@@ -100,18 +71,16 @@ Limbs from_coeffs(const Coeffs& AChunks, int ADigits) {
   if (ADigits == 9) {
     r.assign(AChunks.begin(), AChunks.end());
   } else if (ADigits == 16) {
-    r.reserve(AChunks.size() * 16 / 9 + 16);
-    for (std::size_t i = 0; i < AChunks.size(); i += 9) {
-      u64 o[18];
-      for (std::size_t k = 0; k < 9; ++k) {
-        const u64 c = i + k < AChunks.size() ? AChunks[i + k] : 0;
-        o[2 * k] = c % kPow10[8];
-        o[2 * k + 1] = c / kPow10[8];
-      }
-      std::uint32_t l[16];
-      limbs_of(o, l, std::make_index_sequence<8>{});
-      limbs_of(o + 9, l + 8, std::make_index_sequence<8>{});
-      r.insert(r.end(), l, l + 16);
+    // 9 coefficients = 16 limbs; a last partial group padded with zeros.
+    const std::size_t whole = AChunks.size() / 9;
+    r.resize(16 * (whole + 1));
+    rtl_internal::digit_unpack16_kernel()(AChunks.data(), r.data(), whole);
+    if (AChunks.size() % 9 != 0) {
+      u64 c[9] = {};
+      std::copy(AChunks.begin() + static_cast<std::ptrdiff_t>(9 * whole), AChunks.end(), c);
+      rtl_internal::digit_unpack16_portable(c, r.data() + 16 * whole);
+    } else {
+      r.resize(16 * whole);
     }
   } else {
     r.reserve(AChunks.size() * 5 / 3 + 5);
@@ -130,8 +99,8 @@ Limbs from_coeffs(const Coeffs& AChunks, int ADigits) {
   return r;
 }
 
-// x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, carried in the
-// coefficient base.
+// x = r1 + p1 * ((r2 - r1) p1^-1 mod p2) per coefficient, its base-K
+// digits added into the columns (the kernel of CrtSplit.hpp).
 // The base-K split of x = u p1 + r1 for K = 10^15 or 10^16: p1 = A K + B,
 // u = u1 K + u0, and the 30- or 32-digit u0 B in halves of 8 digits (the
 // upper half of u0 has Hi = 7 or 8 digits). Only 64-bit products.
@@ -143,36 +112,17 @@ struct Split {
   static constexpr u64 kB0 = kB % 100000000;
   static constexpr u64 kHi = Hi == 7 ? 10000000 : 100000000;  // 10^Hi = K / 10^8
   static_assert(kHi * 100000000 == K && kB1 < kHi && kA * K + kB == kPrimes[0].p);
-
-  // Adds the digits of x into C[0], C[1], C[2].
-  static void add_into(u64 AU, u64 AR1, u64* C) noexcept {
-    const u64 u1 = AU / K;  // u < p2, so u1 <= p2 / K
-    const u64 u0 = AU - u1 * K;
-    const u64 v1 = u0 / 100000000;  // u0 = v1 10^8 + v0, v1 < 10^Hi
-    const u64 v0 = u0 - v1 * 100000000;
-    const u64 mid = v1 * kB0 + v0 * kB1;  // < 2 K, at 10^8
-    const u64 mid_hi = mid / kHi;
-    const u64 low = v0 * kB0 + (mid - mid_hi * kHi) * 100000000 + AR1;  // < 4.7 10^18
-    const u64 carry0 = low / K;
-    const u64 next = u1 * kB + u0 * kA + v1 * kB1 * (K / (kHi * kHi)) + mid_hi + carry0;  // < 9.3 10^18
-    const u64 carry1 = next / K;
-    C[0] += low - carry0 * K;
-    C[1] += next - carry1 * K;
-    C[2] += u1 * kA + carry1;
-  }
 };
 
 template <u64 K, u64 Hi>
 Limbs join_split(const std::vector<u64>& R1, const std::vector<u64>& R2, std::size_t ALength, u64 AInv,
                  int ADigits) {
   const Prime& p2 = kPrimes[1];
+  using S = Split<K, Hi>;
+  const rtl_internal::CrtSplit split{kPrimes[0].p, p2.p, p2.pinv, AInv, K, S::kHi,
+                                     S::kA, S::kB, S::kB1, S::kB0, K / (S::kHi * S::kHi)};
   Coeffs c(ALength + 2, 0);
-  for (std::size_t i = 0; i < ALength; ++i) {
-    const u64 r1 = R1[i];
-    const u64 r1_mod_p2 = r1 >= p2.p ? r1 - p2.p : r1;
-    const u64 u = mont_mul(sub_mod(R2[i], r1_mod_p2, p2), AInv, p2);
-    Split<K, Hi>::add_into(u, r1, c.data() + i);
-  }
+  rtl_internal::crt_split_kernel()(R1.data(), R2.data(), ALength, c.data(), split);
   // A column gains two digits below K and a third below 2.2 10^7, so with
   // the carry it stays below 3 K: carries are 0, 1 or 2.
   u64 carry = 0;

@@ -96,7 +96,7 @@ Real inv_sqrt(Multiplier& AMul, const Real& A, std::size_t ALimbs) {
     truncate(d, s / 2 + 3);
     Real c = mul(AMul, y, d);
     truncate(c, s / 2 + 3);
-    c.M = mul_small(c.M, kLimbBase / 2);  // c / 2 = c * 5 * 10^8 * 10^-9
+    scale(c.M, kLimbBase / 2);  // c / 2 = c * 5 * 10^8 * 10^-9
     c.E -= 1;
     y = add(y, c, negative);
     truncate(y, s + 2);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bignum/PrimeField.hpp"
+#include "rtl/internal/NttPointwise.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -74,7 +75,7 @@ void recover_wrapped(Transforms& ATransforms, std::vector<u64>& AResidues,
   for (const CoeffProduct& product : AProducts) {
     ATransforms.forward(low(product.A), m, APrime, fa);
     ATransforms.forward(low(product.B), m, APrime, fb);
-    for (std::size_t i = 0; i < m; ++i) sum[i] = add_mod(sum[i], mont_mul(fa[i], fb[i], pr), pr);
+    rtl_internal::ntt_product_kernel()(sum.data(), fa.data(), fb.data(), m, true, pr.p, pr.pinv);
   }
   ATransforms.inverse(sum, APrime);
   AResidues.resize(ALength);

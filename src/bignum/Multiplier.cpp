@@ -10,6 +10,7 @@
 #include "bignum/Karatsuba.hpp"
 #include "bignum/LengthPlan.hpp"
 #include "bignum/PrimeField.hpp"
+#include "rtl/internal/NttPointwise.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -261,24 +262,9 @@ void Multiplier::transform_sums(std::span<const Limbs* const> AOperands, std::sp
         factors.push_back(b);
       }
       if (acc.size() != size) acc.resize(size);  // not transformed into: no factor points into it
-      u64* r = acc.data();
-      if (sum.size() == 1) {
-        const u64* a = factors[0];
-        const u64* b = factors[1];
-        for (std::size_t i = 0; i < size; ++i) r[i] = mont_mul(a[i], b[i], pr);
-      } else {
-        const u64* a0 = factors[0];
-        const u64* b0 = factors[1];
-        const u64* a1 = factors[2];
-        const u64* b1 = factors[3];
-        for (std::size_t i = 0; i < size; ++i) {
-          r[i] = add_mod(mont_mul(a0[i], b0[i], pr), mont_mul(a1[i], b1[i], pr), pr);
-        }
-        for (std::size_t t = 2; t < sum.size(); ++t) {
-          const u64* a = factors[2 * t];
-          const u64* b = factors[2 * t + 1];
-          for (std::size_t i = 0; i < size; ++i) r[i] = add_mod(r[i], mont_mul(a[i], b[i], pr), pr);
-        }
+      const rtl_internal::NttProductFn pointwise = rtl_internal::ntt_product_kernel();
+      for (std::size_t t = 0; t < sum.size(); ++t) {
+        pointwise(acc.data(), factors[2 * t], factors[2 * t + 1], size, t != 0, pr.p, pr.pinv);
       }
       FTransforms.inverse(acc, k);
       recover_wrapped(FTransforms, acc, std::span(products).subspan(plan.First, sum.size()), plan.Length, k);

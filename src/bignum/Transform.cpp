@@ -6,6 +6,8 @@
 
 #include "bignum/PrimeField.hpp"
 #include "rtl/internal/NttPass.hpp"
+#include "rtl/internal/NttPointwise.hpp"
+#include "rtl/internal/NttRadix3.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -22,9 +24,17 @@ void Transforms::ensure_roots(std::size_t ASize) {
     rt.resize(ASize);
     const u64 g = to_mont(pr.g, pr);
     for (std::size_t len = std::max<std::size_t>(1, FRootSize); 2 * len <= ASize; len <<= 1) {
+      // w^j for j < 8 one by one, then w^(j + d) = w^j w^d for doubling d:
+      // the same fully reduced values as the products one by one.
       const u64 w = mont_pow(g, (pr.p - 1) / (2 * len), pr);
       rt[len] = pr.one;
-      for (std::size_t j = 1; j < len; ++j) rt[len + j] = mont_mul(rt[len + j - 1], w, pr);
+      const std::size_t first = std::min<std::size_t>(len, 8);
+      for (std::size_t j = 1; j < first; ++j) rt[len + j] = mont_mul(rt[len + j - 1], w, pr);
+      for (std::size_t done = first; done < len; done <<= 1) {
+        u64* from = rt.data() + len;
+        std::copy(from, from + done, from + done);
+        rtl_internal::ntt_scale_kernel()(from + done, done, mont_pow(w, done, pr), pr.p, pr.pinv);
+      }
     }
   }
   FRootSize = ASize;
@@ -58,15 +68,7 @@ void dif_block(u64* a, std::size_t ASize, const Stages& S) {
   }
   std::size_t len = ASize / 2;
   for (; len >= 2; len >>= 2) dif_pass(a, ASize, len, S);
-  if (len == 1) {
-    const u64 p2 = 2 * S.P;
-    for (std::size_t i = 0; i < ASize; i += 2) {
-      const u64 u = a[i];
-      const u64 v = a[i + 1];
-      a[i] = reduce2(u + v, p2);
-      a[i + 1] = reduce2(u + p2 - v, p2);  // w^0 = 1
-    }
-  }
+  if (len == 1) rtl_internal::ntt_dif_last_kernel()(a, ASize, S);  // w^0 = 1
 }
 
 // Every inverse stage inside one block of ASize values (1 up to ASize / 2);
@@ -79,21 +81,7 @@ void dit_block(u64* a, std::size_t ASize, const Stages& S) {
   }
   std::size_t len = 1;
   for (; 4 * len <= ASize; len <<= 2) dit_pass(a, ASize, len, S);
-  if (len < ASize) {  // one stage left: len = ASize / 2
-    const u64 p2 = 2 * S.P;
-    u64* x = a;
-    u64* y = a + len;
-    const u64 u0 = reduce2(x[0], p2);
-    const u64 v0 = reduce2(y[0], p2);
-    x[0] = u0 + v0;
-    y[0] = u0 + p2 - v0;
-    for (std::size_t j = 1; j < len; ++j) {
-      const u64 u = reduce2(x[j], p2);
-      const u64 t = mont_lazy(y[j], S.Roots[2 * len - j], S.P, S.PInv);
-      x[j] = u + p2 - t;
-      y[j] = u + t;
-    }
-  }
+  if (len < ASize) rtl_internal::ntt_dit_half_kernel()(a, len, S);  // one stage left: len = ASize / 2
 }
 
 // A primitive (3 AM)-th root of unity W in Montgomery form (AM a power of
@@ -107,30 +95,22 @@ u64 root_3m(std::size_t AM, const Prime& P) noexcept {
 // root of unity, so the blocks' own transforms (root W^3) give the values at
 // W^(3 k + r). With w^2 = -1 - w one product by w serves both odd outputs.
 // Values in [0, p) in, [0, 2p) out (lazy products, as in the radix-2
-// stages); the twiddles W^j, W^2j follow by one product each and stay in
-// (0, 2p).
+// stages); the twiddles W^j, W^2j stay in (0, 2p).
 void radix3_forward(u64* a, std::size_t AM, const Prime& P) noexcept {
   const u64 w = root_3m(AM, P);
   const u64 w2 = mont_mul(w, w, P);
-  const u64 cube = mont_pow(w, AM, P);
-  const u64 p = P.p;
-  const u64 p2 = 2 * p;
-  u64 t1 = P.one;
-  u64 t2 = P.one;
-  u64* x = a;
-  u64* y = a + AM;
-  u64* z = a + 2 * AM;
-  for (std::size_t j = 0; j < AM; ++j) {
-    const u64 x0 = x[j];
-    const u64 x1 = y[j];
-    const u64 x2 = z[j];
-    const u64 u = mont_lazy(x1 + p - x2, cube, p, P.pinv);                 // (0, 2p)
-    x[j] = reduce2(x0 + x1 + x2, p2);                                      // below 3p in
-    y[j] = mont_lazy(reduce2(x0 + p - x2 + u, p2), t1, p, P.pinv);         // below 4p in
-    z[j] = mont_lazy(reduce2(x0 + 3 * p - x1 - u, p2), t2, p, P.pinv);     // in (0, 4p)
-    t1 = mont_lazy(t1, w, p, P.pinv);
-    t2 = mont_lazy(t2, w2, p, P.pinv);
+  rtl_internal::NttRadix3 c{};
+  c.W1[0] = c.W2[0] = P.one;
+  for (std::size_t l = 1; l < 8; ++l) {
+    c.W1[l] = mont_lazy(c.W1[l - 1], w, P.p, P.pinv);
+    c.W2[l] = mont_lazy(c.W2[l - 1], w2, P.p, P.pinv);
   }
+  c.Step1 = mont_pow(w, 8, P);
+  c.Step2 = mont_pow(w2, 8, P);
+  c.Cube = mont_pow(w, AM, P);
+  c.P = P.p;
+  c.PInv = P.pinv;
+  rtl_internal::ntt_radix3_forward_kernel()(a, AM, c);
 }
 
 // The last stage of the inverse: with Y_r the blocks' (unscaled) inverse
@@ -141,28 +121,24 @@ void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
   const u64 w = root_3m(AM, P);
   const u64 w_inv = mont_pow(w, 3 * static_cast<u64>(AM) - 1, P);
   const u64 w_inv2 = mont_mul(w_inv, w_inv, P);
-  const u64 cube_inv = mont_pow(w_inv, AM, P);
   u64 log_m = 0;
   while ((std::size_t{1} << log_m) < AM) ++log_m;
   const u64 inv_3 = mont_pow(to_mont(3, P), P.p - 2, P);
   const u64 inv_n = mont_mul(mont_pow(to_mont((P.p + 1) / 2, P), log_m, P), inv_3, P);  // n^-1 R
   const u64 scale = mont_mul(inv_n, P.r2, P);                                             // n^-1 R^2
-  u64 t1 = scale;
-  u64 t2 = scale;
-  u64* x = a;
-  u64* y = a + AM;
-  u64* z = a + 2 * AM;
-  for (std::size_t j = 0; j < AM; ++j) {
-    const u64 z0 = mont_mul(x[j], scale, P);
-    const u64 z1 = mont_mul(y[j], t1, P);
-    const u64 z2 = mont_mul(z[j], t2, P);
-    const u64 u = mont_mul(sub_mod(z1, z2, P), cube_inv, P);
-    x[j] = add_mod(add_mod(z0, z1, P), z2, P);
-    y[j] = add_mod(sub_mod(z0, z2, P), u, P);
-    z[j] = sub_mod(sub_mod(z0, z1, P), u, P);
-    t1 = mont_mul(t1, w_inv, P);
-    t2 = mont_mul(t2, w_inv2, P);
+  rtl_internal::NttRadix3 c{};
+  c.W1[0] = c.W2[0] = scale;
+  for (std::size_t l = 1; l < 8; ++l) {
+    c.W1[l] = mont_mul(c.W1[l - 1], w_inv, P);
+    c.W2[l] = mont_mul(c.W2[l - 1], w_inv2, P);
   }
+  c.Step1 = mont_pow(w_inv, 8, P);
+  c.Step2 = mont_pow(w_inv2, 8, P);
+  c.Cube = mont_pow(w_inv, AM, P);
+  c.Scale = scale;
+  c.P = P.p;
+  c.PInv = P.pinv;
+  rtl_internal::ntt_radix3_inverse_kernel()(a, AM, c);
 }
 
 }  // namespace
@@ -171,10 +147,12 @@ void radix3_inverse(u64* a, std::size_t AM, const Prime& P) noexcept {
 void Transforms::forward(const Coeffs& A, std::size_t ASize, int APrime, std::vector<u64>& AOut) const {
   const Prime& pr = kPrimes[APrime];
   const Stages stages{FRoots[APrime].data(), pr.p, pr.pinv};
-  AOut.assign(ASize, 0);
-  if (A.size() <= ASize) {
+  AOut.resize(ASize);
+  if (A.size() <= ASize) {  // one pass over the buffer: the coefficients, then zeros
     std::copy(A.begin(), A.end(), AOut.begin());
+    std::fill(AOut.begin() + static_cast<std::ptrdiff_t>(A.size()), AOut.end(), 0);
   } else {  // a cyclic transform: coefficients i and i + ASize fall together
+    std::fill(AOut.begin(), AOut.end(), 0);
     for (std::size_t i = 0; i < A.size(); ++i) AOut[i % ASize] = add_mod(AOut[i % ASize], A[i], pr);
   }
   u64* a = AOut.data();
@@ -187,10 +165,10 @@ void Transforms::forward(const Coeffs& A, std::size_t ASize, int APrime, std::ve
   const std::size_t half = ASize / 2;
   if (half >= 1 && A.size() <= half) {
     // The upper half is zero: the first stage only multiplies.
-    for (std::size_t j = 1; j < A.size(); ++j) {
-      a[j + half] = mont_lazy(a[j], stages.Roots[half + j], pr.p, pr.pinv);
+    if (!A.empty()) {
+      rtl_internal::ntt_twist_kernel()(a + half + 1, a + 1, stages.Roots + half + 1, A.size() - 1, pr.p, pr.pinv);
+      a[half] = a[0];
     }
-    if (!A.empty()) a[half] = a[0];
     dif_block(a, half, stages);
     dif_block(a + half, half, stages);
   } else {
@@ -216,7 +194,7 @@ void Transforms::inverse(std::vector<u64>& A, int APrime) const {
   while ((std::size_t{1} << log_n) < n) ++log_n;
   const u64 inv_n = mont_pow(to_mont((pr.p + 1) / 2, pr), log_n, pr);  // n^-1 R
   const u64 scale = mont_mul(inv_n, pr.r2, pr);                          // n^-1 R^2
-  for (std::size_t i = 0; i < n; ++i) a[i] = mont_mul(a[i], scale, pr);
+  rtl_internal::ntt_scale_kernel()(a, n, scale, pr.p, pr.pinv);
 }
 
 }  // namespace qorvan::bignum_internal

@@ -1,4 +1,5 @@
 // Real roots, quadratic and cubic equations, and the digits of pi.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -106,7 +107,8 @@ std::unique_ptr<rtl::TList<std::int32_t>> TMathUtils::CalcPi(std::int32_t ENOB) 
   const std::vector<std::int32_t> digits = numeric_internal::pi_digits(ENOB);
   auto result = std::make_unique<rtl::TList<std::int32_t>>();
   result->SetCapacity(ENOB);
-  for (const std::int32_t digit : digits) result->Add(digit);
+  result->SetCount(ENOB);  // then one copy, not an append per digit
+  std::copy(digits.begin(), digits.end(), result->begin());
   return result;
 }
 

@@ -17,10 +17,10 @@ using bignum_internal::inv_sqrt;
 using bignum_internal::kLimbBase;
 using bignum_internal::one_minus;
 using bignum_internal::Limbs;
-using bignum_internal::mul_small;
 using bignum_internal::Multiplier;
 using bignum_internal::Product;
 using bignum_internal::Real;
+using bignum_internal::scale;
 using bignum_internal::Sum;
 
 namespace {
@@ -194,13 +194,13 @@ Limbs pi_scaled(std::size_t AFraction) {
   truncate(th, h + 2);
   Real ah = mul(multiplier, th, th);
   truncate(ah, h + 2);
-  ah.M = mul_small(ah.M, 10005);
+  scale(ah.M, 10005);
   const Real y = inv_sqrt(multiplier, ah, h);
   Real w = mul(multiplier, t, y);  // t y, then a y^2 = 10005 (t y)^2
   truncate(w, n + 2);
   Real w2 = mul(multiplier, w, w);
   truncate(w2, n + 2);
-  w2.M = mul_small(w2.M, 10005);
+  scale(w2.M, 10005);
   bool negative = false;
   Real e = one_minus(w2, negative);
   truncate(e, h + 1);
@@ -210,11 +210,11 @@ Limbs pi_scaled(std::size_t AFraction) {
   truncate(xh, h + 2);
   Real c = mul(multiplier, xh, e);
   truncate(c, h + 2);
-  c.M = mul_small(c.M, kLimbBase / 2);  // c / 2 = c * 5 * 10^8 * 10^-9
+  scale(c.M, kLimbBase / 2);  // c / 2 = c * 5 * 10^8 * 10^-9
   c.E -= 1;
   Real v = add(x, c, negative);
   truncate(v, n + 1);
-  v.M = mul_small(v.M, 4270934400u);  // 426880 * 10005
+  scale(v.M, 4270934400u);  // 426880 * 10005
   // Align to 10^(-9 AFraction); the value is about 3.14, so E < -AFraction.
   const std::int64_t drop = -static_cast<std::int64_t>(AFraction) - v.E;
   assert(drop >= 0 && "pi_scaled: too few limbs");

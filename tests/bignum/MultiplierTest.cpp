@@ -4,6 +4,7 @@
 // over shared transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -259,7 +260,7 @@ TEST(Multiplier, KaratsubaSums) {
 // Every compiled form of the two-stage transform passes gives the portable
 // twin's values, for both primes, the largest inputs each pass takes
 // (below 2p forward, 4p inverse) and every block size from those the
-// platform form leaves to the twin up to several vectors.
+// platform form leaves to the twin or transposes up to several vectors.
 TEST(Transform, PassFormsAgree) {
   namespace rt = qorvan::rtl_internal;
   struct Form {
@@ -269,15 +270,16 @@ TEST(Transform, PassFormsAgree) {
   std::vector<Form> forms = {{rt::ntt_dif_pass_kernel(), rt::ntt_dit_pass_kernel(), "chosen"}};
 #if QORVAN_NTT_PASS_AVX2
   if (rt::ntt_pass_has_avx2()) forms.push_back({&rt::ntt_dif_pass_avx2, &rt::ntt_dit_pass_avx2, "AVX2"});
+  if (rt::ntt_pass_has_avx512()) forms.push_back({&rt::ntt_dif_pass_avx512, &rt::ntt_dit_pass_avx512, "AVX-512"});
 #endif
   std::mt19937_64 gen(31);
   for (const bn::Prime& prime : bn::kPrimes) {
     std::vector<std::uint64_t> roots(1024);
     for (std::uint64_t& r : roots) r = gen() % prime.p;
     const rt::NttStages stages{roots.data(), prime.p, prime.pinv};
-    for (const std::size_t q : {1u, 2u, 4u, 8u, 16u, 64u}) {
+    for (const std::size_t q : {1u, 2u, 4u, 8u, 16u, 32u, 64u}) {
       for (const bool largest : {false, true}) {
-        const std::size_t size = 8 * q;  // two blocks
+        const std::size_t size = std::max<std::size_t>(8 * q, 64);  // two blocks or more, runs of 32
         std::vector<std::uint64_t> forward(size), inverse(size);
         for (std::uint64_t& x : forward) x = largest ? 2 * prime.p - 1 : gen() % (2 * prime.p);
         for (std::uint64_t& x : inverse) x = largest ? 4 * prime.p - 1 : gen() % (4 * prime.p);

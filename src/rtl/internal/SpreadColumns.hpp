@@ -83,12 +83,12 @@ __attribute__((target("avx512f,avx512dq"))) inline void spread_columns_avx512(st
     const auto m = static_cast<__mmask8>((1U << rest) - 1U);
     const __m512i out = spread_step_avx512(_mm512_maskz_loadu_epi64(m, ACols + k), before);
     _mm512_mask_storeu_epi64(ACols + k, m, out);
-    alignas(64) std::uint64_t q[8];
-    _mm512_store_si512(q, before);
+    std::uint64_t q[8];  // not over-aligned: MinGW's GCC does not align such locals (GCC bug 54412)
+    _mm512_storeu_si512(q, before);
     below = q[rest - 1];
   } else if (ACount != 0) {
-    alignas(64) std::uint64_t q[8];
-    _mm512_store_si512(q, before);
+    std::uint64_t q[8];
+    _mm512_storeu_si512(q, before);
     below = q[7];
   }
   ACols[ACount] += below;
