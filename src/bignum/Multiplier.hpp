@@ -26,7 +26,7 @@ struct Thresholds {
   std::size_t SchoolbookLimbs = 384;
   /// Then, shorter operand at most this long: Karatsuba down to schoolbook
   /// products of at most SchoolbookLimbs; transforms beyond.
-  std::size_t KaratsubaLimbs = 3500;
+  std::size_t KaratsubaLimbs = 1200;
   /// 16-digit coefficients while the longest operand is at most this long
   /// (at most kMaxDenseLimbs), 15-digit ones up to WideUpToLimbs (at most
   /// kMaxWideLimbs), one limb per coefficient above.
@@ -38,10 +38,10 @@ struct Thresholds {
   std::size_t LeanFrom = std::size_t{1} << 20;
   /// mul_sums shares transforms when some product's shorter operand is
   /// longer than this, or than KaratsubaLimbs if that is less (and every
-  /// operand is longer than SchoolbookLimbs). Shared transforms can beat
-  /// Karatsuba before one product's own do; at the series' merges they
-  /// were measured slower up to about KaratsubaLimbs.
-  std::size_t ShareFromLimbs = 3500;
+  /// operand is longer than SchoolbookLimbs). Shared transforms beat
+  /// Karatsuba before one product's own do: at the series' merges from
+  /// about 700 limbs, against 1,200 for a single product.
+  std::size_t ShareFromLimbs = 700;
 };
 
 /// The bounds for this processor: Thresholds' own where the schoolbook runs
