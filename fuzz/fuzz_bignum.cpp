@@ -2,7 +2,8 @@
 // input: every path (schoolbook, Karatsuba, transforms of 16-, 15- and
 // 9-digit coefficients, wrapped lengths, lean and shared sums) on operands
 // of up to 400 limbs, random, all nines or with runs of zero limbs. Each
-// input also checks A * B + C * D and a square inside a sum of products,
+// input also checks A * B + C * D, a square inside a sum of products, a sum
+// of five products (Karatsuba's columns spread within the sum),
 // and schoolbook itself (rows, blocks, two products in one set of columns)
 // against the naive long multiplication of the tests.
 #include <cstdint>
@@ -44,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   fuzz::Input in(AData, ASize);
   constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
   bn::Thresholds bounds;
-  bounds.SchoolbookLimbs = in.Below(48);
+  bounds.SchoolbookLimbs = in.Below(2) == 0 ? in.Below(48) : in.Below(160);
   bounds.KaratsubaLimbs = in.Below(2) == 0 ? in.Below(400) : kNone;
   const std::uint32_t coefficients = in.Below(3);  // 16, 15 or 9 digits
   bounds.DenseUpToLimbs = coefficients == 0 ? bn::kMaxDenseLimbs : 0;
   bounds.WideUpToLimbs = coefficients == 2 ? 0 : bn::kMaxWideLimbs;
   bounds.LeanFrom = in.Below(4) == 0 ? std::size_t{1} << in.Below(12) : bounds.LeanFrom;
+  bounds.ShareFromLimbs = in.Below(400);
   bn::Multiplier multiplier(bounds);
   const bn::Limbs a = operand(in);
   const bn::Limbs b = operand(in);
@@ -72,5 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   multiplier.mul_sums(operands, sums, r);
   fuzz::expect(r[0] == bn::add(ab, bn::mul_schoolbook(c, c)), "A * B + C * C equals schoolbook");
   fuzz::expect(r[1] == bn::mul_schoolbook(b, d), "B * D equals schoolbook");
+  const bn::Product five[5] = {{0, 1}, {2, 3}, {1, 2}, {3, 0}, {0, 2}};
+  const bn::Sum one[1] = {five};
+  bn::Limbs s[1];
+  multiplier.mul_sums(operands, one, s);
+  const bn::Limbs want = bn::add(bn::add(bn::add(ab, cd), bn::add(bn::mul_schoolbook(b, c), bn::mul_schoolbook(d, a))),
+                                 bn::mul_schoolbook(a, c));
+  fuzz::expect(s[0] == want, "a sum of five products equals schoolbook");
   return 0;
 }

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "rtl/internal/MulColumns.hpp"
+#include "rtl/internal/MulSpread.hpp"
+#include "rtl/internal/SpreadColumns.hpp"
 
 namespace qorvan::bignum_internal {
 
@@ -72,17 +76,26 @@ Limbs mul_small(const Limbs& A, std::uint32_t AFactor) {
 
 namespace {
 
+using Digits = std::span<const std::uint32_t>;
+
 // Schoolbook products summed in 64-bit columns (least significant first),
 // every column kept below 2^37 between the steps (far below the 2^64 - 18
 // 10^18 that a block of products may start from), then carried once.
 
-// Outer operands shorter than this take the row form.
+// Outer operands shorter than this take the row form (or the one-pass
+// kernel, see by_one_pass).
 constexpr std::size_t kBlocksFrom = 20;
 // Sums whose longest outer operand has at least this many rows fold their
 // columns between blocks instead of spreading them.
 constexpr std::size_t kFoldFrom = 96;
 // Rows per block of the block form.
 constexpr std::size_t kBlockRows = 18;
+// Outer operands up to this long take the one-pass kernel where it has a
+// platform form: its columns then stay below 513 10^9 < 2^39.
+constexpr std::size_t kSpreadRowsUpTo = 512;
+// Zero words on either side of a widened operand, for both kernels.
+constexpr std::size_t kPadWords = 2 * rtl_internal::kMulSpreadPad;
+static_assert(kPadWords >= 2 * kBlockRows, "schoolbook_columns: padding of the widened operand");
 // Columns and widened operands up to this many words live on the stack.
 constexpr std::size_t kStackWords = 1024;
 
@@ -91,14 +104,7 @@ constexpr std::size_t kStackWords = 1024;
 // the divisions overlap. Columns below 2^64 drop below 10^9 + 2^64 / 10^9
 // < 2^35.
 void spread(u64* acc, std::size_t AFrom, std::size_t ATo) noexcept {
-  u64 quotient = 0;
-  for (std::size_t k = AFrom; k < ATo; ++k) {
-    const u64 t = acc[k];
-    const u64 q = t / kLimbBase;
-    acc[k] = t - q * kLimbBase + quotient;
-    quotient = q;
-  }
-  acc[ATo] += quotient;
+  rtl_internal::spread_columns_kernel()(acc + AFrom, ATo - AFrom);
 }
 
 // Rows added between carries: sixteen products of limbs below 10^9 on a
@@ -110,8 +116,7 @@ constexpr std::size_t kRowsPerCarry = 16;
 // store of the column for two products. The inner loop is a plain
 // multiply-add the compiler vectorises (two rows per pass measured 15-20%
 // faster than one).
-void add_row_group(u64* acc, const Limbs& outer, std::size_t AFrom, std::size_t ATo,
-                   const Limbs& inner) noexcept {
+void add_row_group(u64* acc, Digits outer, std::size_t AFrom, std::size_t ATo, Digits inner) noexcept {
   const std::uint32_t* b = inner.data();
   const std::size_t nb = inner.size();
   std::size_t i = AFrom;
@@ -131,7 +136,7 @@ void add_row_group(u64* acc, const Limbs& outer, std::size_t AFrom, std::size_t 
 }
 
 // Rows in pairs, spread every kRowsPerCarry rows. For short outer operands.
-void add_rows(u64* acc, const Limbs& outer, const Limbs& inner) {
+void add_rows(u64* acc, Digits outer, Digits inner) noexcept {
   for (std::size_t i0 = 0; i0 < outer.size(); i0 += kRowsPerCarry) {
     const std::size_t i1 = std::min(outer.size(), i0 + kRowsPerCarry);
     add_row_group(acc, outer, i0, i1, inner);
@@ -157,7 +162,7 @@ void fold(u64* acc, u64* AHigh, std::size_t AFrom, std::size_t ATo) noexcept {
 // under 2^64. Folding saves a division per column and block, but costs two
 // more passes at the end: it pays from about 100 rows. AWide has room for
 // the inner operand with kBlockRows words on either side.
-void add_blocks(u64* acc, u64* AHigh, const Limbs& outer, const Limbs& inner, u64* AWide) {
+void add_blocks(u64* acc, u64* AHigh, Digits outer, Digits inner, u64* AWide) noexcept {
   const std::size_t m = outer.size();
   const std::size_t nb = inner.size();
   std::fill(AWide, AWide + kBlockRows, u64{0});
@@ -232,6 +237,14 @@ void carry_folded(u64* acc, u64* AHigh, std::size_t ALength) noexcept {
   assert(below == 0 && "mul_schoolbook: product longer than its columns");
 }
 
+// Whether a product of ARows rows by AInner limbs takes the one-pass kernel
+// (it has a platform form here, and its 32-column steps are not mostly
+// padding: measured faster than the row form from 8 rows by 40 limbs).
+bool by_one_pass(std::size_t ARows, std::size_t AInner) noexcept {
+  return rtl_internal::mul_spread_platform_kernel() != nullptr && ARows <= kSpreadRowsUpTo &&
+         (ARows >= kBlocksFrom || (ARows >= 8 && AInner >= 40));
+}
+
 // The sum of AProducts (pairs of non-empty operands), shorter operand of
 // each pair as the rows.
 Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>> AProducts) {
@@ -240,34 +253,54 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
   std::size_t rows = 0;
   for (const auto& [a, b] : AProducts) {
     length = std::max(length, a->size() + b->size());
-    widest = std::max(widest, std::max(a->size(), b->size()) + 2 * kBlockRows);
-    rows = std::max(rows, std::min(a->size(), b->size()));
+    widest = std::max(widest, schoolbook_wide_words(std::max(a->size(), b->size())));
+    const std::size_t m = std::min(a->size(), b->size());
+    if (!by_one_pass(m, std::max(a->size(), b->size()))) rows = std::max(rows, m);
   }
   ++length;  // room for the carry of a sum
   const bool folding = rows >= kFoldFrom;
   const std::size_t columns = folding ? 2 * length : length;  // the columns, and their high words
+  // Then the widened inner operand, and a one-pass product's columns.
+  const std::size_t words_needed = columns + widest + length;
   u64 stack_words[kStackWords];
-  std::vector<u64> heap_words;
+  std::unique_ptr<u64[]> heap_words;
   u64* words = stack_words;
-  if (columns + widest > kStackWords) {
-    heap_words.resize(columns + widest);
-    words = heap_words.data();
+  if (words_needed > kStackWords) {
+    heap_words.reset(new u64[words_needed]);  // uninitialised: each part is written before it is read
+    words = heap_words.get();
   }
   u64* const acc = words;
   u64* const high = folding ? words + length : nullptr;
-  std::fill(acc, acc + columns, u64{0});
+  u64* const wide = words + columns;
+  u64* const part = wide + widest;
+  bool first = true;
   for (const auto& [a, b] : AProducts) {
     const Limbs& outer = a->size() <= b->size() ? *a : *b;
     const Limbs& inner = a->size() <= b->size() ? *b : *a;
-    if (outer.size() < kBlocksFrom) {
-      add_rows(acc, outer, inner);
+    const std::size_t spans = outer.size() + inner.size();
+    const bool one_pass = by_one_pass(outer.size(), inner.size());
+    if (first && one_pass) {  // straight into the columns
+      std::fill(acc + spans, acc + columns, u64{0});
+      schoolbook_columns(outer, inner, acc, wide);
     } else {
-      add_blocks(acc, high, outer, inner, words + columns);
+      if (first) std::fill(acc, acc + columns, u64{0});
+      if (one_pass) {
+        // Columns below 2^39 added (at most two products): every bound
+        // below still holds (the blocks add at most 18 10^18 to a column
+        // below 2^41; carry_folded folds first).
+        schoolbook_columns(outer, inner, part, wide);
+        for (std::size_t k = 0; k < spans; ++k) acc[k] += part[k];
+      } else if (outer.size() < kBlocksFrom) {
+        add_rows(acc, outer, inner);
+      } else {
+        add_blocks(acc, high, outer, inner, wide);
+      }
     }
+    first = false;
   }
   if (folding) carry_folded(acc, high, length);
-  // Columns below 2^37 (or left by carry_folded) spread to below 10^9 +
-  // 138 (or 10^9 + 2 m + 1), so the carries are 0 or 1 and the chain is a
+  // Columns below 2^41 (or left by carry_folded) spread to below 10^9 +
+  // 2200 (or 10^9 + 2 m + 1), so the carries are 0 or 1 and the chain is a
   // comparison.
   spread(acc, 0, length - 1);
   Limbs r(length);
@@ -287,8 +320,43 @@ Limbs schoolbook_sum(std::initializer_list<std::pair<const Limbs*, const Limbs*>
 
 Limbs mul_schoolbook(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
-  if (std::min(A.size(), B.size()) < kBlocksFrom) return A.size() <= B.size() ? mul_rows(A, B) : mul_rows(B, A);
+  const Limbs& outer = A.size() <= B.size() ? A : B;
+  const Limbs& inner = A.size() <= B.size() ? B : A;
+  if (outer.size() < kBlocksFrom && !by_one_pass(outer.size(), inner.size())) return mul_rows(outer, inner);
   return schoolbook_sum({{&A, &B}});
+}
+
+void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::uint32_t> B, std::uint64_t* ACols,
+                        std::uint64_t* AWide) noexcept {
+  assert(!A.empty() && !B.empty() && "schoolbook_columns: an empty operand");
+  const Digits outer = A.size() <= B.size() ? A : B;
+  const Digits inner = A.size() <= B.size() ? B : A;
+  if (const rtl_internal::MulSpreadFn kernel = rtl_internal::mul_spread_platform_kernel();
+      kernel != nullptr && by_one_pass(outer.size(), inner.size())) {
+    constexpr std::size_t pad = rtl_internal::kMulSpreadPad;
+    std::fill(AWide, AWide + pad, u64{0});
+    u64* const b = AWide + pad;
+    for (std::size_t j = 0; j < inner.size(); ++j) b[j] = inner[j];
+    std::fill(b + inner.size(), b + inner.size() + pad, u64{0});
+    u64* const scratch = rtl_internal::mul_spread_scratch_words(inner.size()) != 0 ? b + inner.size() + pad : nullptr;
+    kernel(ACols, outer.data(), outer.size(), b, inner.size(), scratch);
+    return;
+  }
+  std::fill(ACols, ACols + A.size() + B.size(), u64{0});
+  if (outer.size() < kBlocksFrom) {
+    add_rows(ACols, outer, inner);
+  } else {
+    add_blocks(ACols, nullptr, outer, inner, AWide);
+  }
+}
+
+bool schoolbook_in_one_pass() noexcept { return rtl_internal::mul_spread_platform_kernel() != nullptr; }
+
+// Never less for a longer ALonger, so a bound sized for the longest
+// operand serves every shorter one.
+std::size_t schoolbook_wide_words(std::size_t ALonger) noexcept {
+  return ALonger + kPadWords +
+         rtl_internal::mul_spread_scratch_words(std::min(ALonger, rtl_internal::kMulSpreadCopiesUpTo));
 }
 
 Limbs mul_add_schoolbook(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D) {

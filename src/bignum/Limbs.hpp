@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "rtl/internal/WideMul.hpp"
@@ -55,6 +56,22 @@ inline void scale(Limbs& A, std::uint32_t AFactor) {
 [[nodiscard]] Limbs mul_schoolbook(const Limbs& A, const Limbs& B);
 /// A * B + C * D by schoolbook, summed in one set of columns.
 [[nodiscard]] Limbs mul_add_schoolbook(const Limbs& A, const Limbs& B, const Limbs& C, const Limbs& D);
+
+/// Sets ACols[0, |A| + |B|) to 64-bit columns worth A * B (column k
+/// weighted 10^(9k)), each below 2^39: the schoolbook without its final
+/// carry, for products summed before one carry pass. A and B non-empty,
+/// limbs below 10^9, leading zero limbs allowed; AWide has room for
+/// schoolbook_wide_words(longer operand's length) words.
+void schoolbook_columns(std::span<const std::uint32_t> A, std::span<const std::uint32_t> B, std::uint64_t* ACols,
+                        std::uint64_t* AWide) noexcept;
+/// Whether the schoolbook runs in one pass here (the one-pass kernel has a
+/// platform form on this processor), which moves the best bounds of the
+/// product methods.
+[[nodiscard]] bool schoolbook_in_one_pass() noexcept;
+/// Scratch words schoolbook_columns needs for a longer operand of up to
+/// ALonger limbs: the widened operand with its padding, and the kernel's
+/// scratch.
+[[nodiscard]] std::size_t schoolbook_wide_words(std::size_t ALonger) noexcept;
 
 /// AValue as limbs.
 [[nodiscard]] Limbs from_u64(std::uint64_t AValue);

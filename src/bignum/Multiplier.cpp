@@ -7,11 +7,22 @@
 #include <limits>
 #include <utility>
 
+#include "bignum/Karatsuba.hpp"
 #include "bignum/LengthPlan.hpp"
 #include "bignum/PrimeField.hpp"
 #include "rtl/internal/NttPointwise.hpp"
 
 namespace qorvan::bignum_internal {
+
+Thresholds tuned_thresholds() noexcept {
+  Thresholds r;
+  if (!schoolbook_in_one_pass()) {
+    r.SchoolbookLimbs = 240;
+    r.KaratsubaLimbs = 1000;
+    r.ShareFromLimbs = 600;
+  }
+  return r;
+}
 
 Multiplier::Multiplier(const Thresholds& AThresholds) : FThresholds(AThresholds) {
   FThresholds.WideUpToLimbs = std::min(FThresholds.WideUpToLimbs, kMaxWideLimbs);
@@ -22,9 +33,9 @@ Limbs Multiplier::mul(const Limbs& A, const Limbs& B) {
   if (A.empty() || B.empty()) return {};
   const std::size_t shorter = std::min(A.size(), B.size());
   if (shorter <= FThresholds.SchoolbookLimbs) return mul_schoolbook(A, B);
-  // Karatsuba while both halves of the split are non-empty.
-  if (shorter <= FThresholds.KaratsubaLimbs && 2 * shorter > std::max(A.size(), B.size()) + 1) {
-    return karatsuba(A, B);
+  if (shorter <= FThresholds.KaratsubaLimbs) {
+    const Factors product[1] = {{&A, &B}};
+    return karatsuba_sum(product, FThresholds.SchoolbookLimbs);
   }
   const int digits = coefficient_digits_for(std::max(A.size(), B.size()));
   const bool square = &A == &B;
@@ -33,26 +44,6 @@ Limbs Multiplier::mul(const Limbs& A, const Limbs& B) {
   const Sum sums[1] = {product};
   Limbs r;
   transform_sums(std::span(operands, square ? 1 : 2), sums, digits, std::span(&r, 1));
-  return r;
-}
-
-// (a1 X + a0)(b1 X + b0) = a1 b1 X^2 + ((a0 + a1)(b0 + b1) - a0 b0 - a1 b1) X + a0 b0.
-Limbs Multiplier::karatsuba(const Limbs& A, const Limbs& B) {
-  const std::size_t h = (std::max(A.size(), B.size()) + 1) / 2;
-  const Limbs a0 = low_part(A, h);
-  const Limbs a1 = high_part(A, h);
-  const Limbs b0 = low_part(B, h);
-  const Limbs b1 = high_part(B, h);
-  const Limbs z0 = mul(a0, b0);
-  const Limbs z2 = mul(a1, b1);
-  Limbs z1 = mul(add(a0, a1), add(b0, b1));
-  sub_in_place(z1, z0);
-  sub_in_place(z1, z2);
-  Limbs r(A.size() + B.size() + 1, 0);
-  add_shifted(r, z0, 0);
-  add_shifted(r, z1, h);
-  add_shifted(r, z2, 2 * h);
-  trim(r);
   return r;
 }
 
@@ -66,7 +57,8 @@ Limbs Multiplier::mul_add(const Limbs& A, const Limbs& B, const Limbs& C, const 
 }
 
 // Shared transforms pay off when no operand is short enough for schoolbook
-// (over AOperands, or with AUsedOnly only those ASums use) and the longest
+// (over AOperands, or with AUsedOnly only those ASums use), some product is
+// too long for Karatsuba (see ShareFromLimbs), and the longest
 // product, bounded from the operands' lengths before any packing, stays
 // within the lean bound.
 bool Multiplier::shares(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums, bool AUsedOnly,
@@ -90,14 +82,19 @@ bool Multiplier::shares(std::span<const Limbs* const> AOperands, std::span<const
   if (largest == 0) return false;
   ADigits = coefficient_digits_for(largest);
   std::size_t longest = 0;
+  std::size_t widest = 0;  // the longest shorter operand of a product
   for (const Sum& sum : ASums) {
     if (sum.empty()) return false;
     for (const Product& p : sum) {
-      longest = std::max(longest, coefficient_bound(AOperands[p.A]->size(), ADigits) +
-                                      coefficient_bound(AOperands[p.B]->size(), ADigits));
+      const std::size_t a = AOperands[p.A]->size();
+      const std::size_t b = AOperands[p.B]->size();
+      longest = std::max(longest, coefficient_bound(a, ADigits) + coefficient_bound(b, ADigits));
+      widest = std::max(widest, std::min(a, b));
     }
   }
-  return smallest > FThresholds.SchoolbookLimbs && transform_size(longest) <= FThresholds.LeanFrom;
+  return smallest > FThresholds.SchoolbookLimbs &&
+         widest > std::min(FThresholds.KaratsubaLimbs, FThresholds.ShareFromLimbs) &&
+         transform_size(longest) <= FThresholds.LeanFrom;
 }
 
 void Multiplier::mul_sums(std::span<const Limbs* const> AOperands, std::span<const Sum> ASums,
@@ -121,6 +118,16 @@ void Multiplier::mul_sums(std::span<const Limbs* const> AOperands, std::span<con
     };
     if (sum.size() == 2 && short_product(sum[0]) && short_product(sum[1])) {  // one set of columns
       r = mul_add_schoolbook(*AOperands[sum[0].A], *AOperands[sum[0].B], *AOperands[sum[1].A], *AOperands[sum[1].B]);
+      continue;
+    }
+    const bool trees = std::all_of(sum.begin(), sum.end(), [&](const Product& AProduct) {
+      return std::min(AOperands[AProduct.A]->size(), AOperands[AProduct.B]->size()) <= FThresholds.KaratsubaLimbs;
+    });
+    if (trees && sum.size() > 1) {  // Karatsuba products summed in one set of columns
+      std::vector<Factors> factors;
+      factors.reserve(sum.size());
+      for (const Product& p : sum) factors.push_back({AOperands[p.A], AOperands[p.B]});
+      r = karatsuba_sum(factors, FThresholds.SchoolbookLimbs);
       continue;
     }
     for (std::size_t t = 0; t < sum.size(); ++t) {

@@ -11,6 +11,8 @@
 #include "Naive.hpp"
 #include "bignum/Limbs.hpp"
 #include "rtl/internal/MulColumns.hpp"
+#include "rtl/internal/MulSpread.hpp"
+#include "rtl/internal/SpreadColumns.hpp"
 #include "rtl/internal/WideMul.hpp"
 
 namespace {
@@ -36,7 +38,9 @@ TEST(MulWide, MatchesThePortableForm) {
 
 // Schoolbook, the base case of every other path, against the naive
 // product: the row form (outer operand below 20 limbs, carried every 16
-// rows) and the block form (18 rows per kernel call), their columns on the
+// rows), the one-pass kernel where it has a platform form (20 to 512 rows,
+// or 8 to 19 rows by 40 limbs or more), and the block form (18 rows per
+// kernel call, the rest), their columns on the
 // stack or, past 64 columns (rows) or 1024 words (blocks), on the heap;
 // from 96 rows the columns fold into high words between blocks and are
 // carried from both words at the end. All nines puts every column at its
@@ -49,7 +53,10 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
   const Lengths lengths[] = {
       {1, 1, "one limb each"},       {3, 5, "a pair of rows and a single one"},
       {2, 9, "one pair of rows"},    {16, 16, "a whole group of pairs"},
-      {17, 40, "more than 16 rows: a spread between"},
+      {17, 40, "more than 16 rows: a spread between (one-pass where it runs)"},
+      {17, 39, "more than 16 rows, the row form everywhere"},
+      {8, 40, "the fewest rows the one-pass kernel takes"},
+      {7, 400, "a row short of it"},
       {19, 19, "the longest row form"},
       {3, 70, "a row form past its 64 stack columns"},
       {20, 20, "the shortest block form: one partial block"},
@@ -60,7 +67,11 @@ TEST(Limbs, SchoolbookMatchesLongMultiplication) {
       {95, 95, "one row short of folding the columns"},
       {96, 96, "the fewest rows that fold"},
       {96, 2000, "folded, lopsided"},
-      {240, 240, "folded, the default schoolbook bound"},
+      {128, 128, "one-pass (where the kernel has a platform form)"},
+      {129, 700, "one-pass, lopsided"},
+      {512, 512, "one-pass at its row bound"},
+      {513, 600, "one row past it: the column kernel's blocks"},
+      {240, 240, "folded, the old schoolbook bound"},
       {490, 490, "just on the stack"},
       {500, 501, "just past it"},
   };
@@ -95,6 +106,8 @@ TEST(Limbs, SchoolbookSumOfTwoProducts) {
       {400, 401, 12, 800, "on the heap"},
       {96, 100, 19, 300, "folded blocks and a row form"},
       {120, 130, 30, 250, "folded, one product with fewer rows than the fold bound"},
+      {200, 210, 60, 300, "folded blocks beside a one-pass product"},
+      {60, 300, 200, 210, "a one-pass product, then folded blocks"},
   };
   std::mt19937_64 gen(23);
   for (const Lengths& len : lengths) {
@@ -123,9 +136,12 @@ TEST(Limbs, ColumnKernelFormsAgree) {
 #if QORVAN_MUL_COLUMNS_AVX2
   if (rt::mul_columns_has_avx2()) forms.emplace_back(&rt::mul_columns_avx2, "AVX2");
 #endif
+#if QORVAN_MUL_COLUMNS_AVX512
+  if (rt::mul_columns_has_avx512()) forms.emplace_back(&rt::mul_columns_avx512, "AVX-512");
+#endif
   std::mt19937_64 gen(29);
   constexpr std::size_t kRows = 18;
-  for (const std::size_t count : {1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 70u}) {
+  for (const std::size_t count : {1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 39u, 40u, 70u, 101u}) {
     for (const std::size_t rows : {1u, 2u, 17u, 18u}) {
       for (const bool largest : {false, true}) {
         std::vector<std::uint64_t> b(count + 2 * kRows, 0);
@@ -142,6 +158,133 @@ TEST(Limbs, ColumnKernelFormsAgree) {
           EXPECT_EQ(got, want) << name << ", " << count << " columns, " << rows << " rows";
         }
       }
+    }
+  }
+}
+
+// The one-pass kernel: its twin's columns carry to the naive product, and
+// every compiled form gives the twin's columns, at the largest limbs, over
+// row counts around the fold of 18 rows and column counts around its
+// vector widths (32 columns, 8 per vector), with and without scratch for
+// its aligned copies of the inner operand (64 rows or more, 512 limbs or
+// fewer).
+TEST(Limbs, OnePassKernelFormsAgree) {
+  namespace rt = qorvan::rtl_internal;
+  std::vector<std::pair<rt::MulSpreadFn, const char*>> forms;
+#if QORVAN_MUL_SPREAD_AVX512
+  if (rt::mul_spread_has_avx512()) forms.emplace_back(&rt::mul_spread_avx512, "AVX-512");
+#endif
+  constexpr std::size_t pad = rt::kMulSpreadPad;
+  std::mt19937_64 gen(37);
+  for (const std::size_t rows : {1u, 2u, 17u, 18u, 19u, 36u, 37u, 63u, 64u, 128u, 300u}) {
+    for (const std::size_t inner : {1u, 7u, 8u, 31u, 32u, 33u, 64u, 100u, 512u, 513u}) {
+      for (const bool largest : {false, true}) {
+        SCOPED_TRACE(testing::Message() << rows << " x " << inner << (largest ? ", all nines" : ""));
+        Limbs a(rows), b(inner);
+        for (std::uint32_t& x : a) x = largest ? kLimbBase - 1 : static_cast<std::uint32_t>(gen() % kLimbBase);
+        for (std::uint32_t& x : b) x = largest ? kLimbBase - 1 : static_cast<std::uint32_t>(gen() % kLimbBase);
+        std::vector<std::uint64_t> wide(inner + 2 * pad, 0);
+        for (std::size_t j = 0; j < inner; ++j) wide[pad + j] = b[j];
+        std::vector<std::uint64_t> want(rows + inner, 0);
+        rt::mul_spread_portable(want.data(), a.data(), rows, wide.data() + pad, inner, nullptr);
+        // Carried, the twin's columns are the product.
+        Limbs carried(rows + inner);
+        std::uint64_t carry = 0;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+          const std::uint64_t t = want[k] + carry;
+          carried[k] = static_cast<std::uint32_t>(t % kLimbBase);
+          carry = t / kLimbBase;
+        }
+        ASSERT_EQ(carry, 0U);
+        while (!carried.empty() && carried.back() == 0) carried.pop_back();
+        ASSERT_EQ(carried, naive_product(a, b));
+        std::vector<std::uint64_t> scratch(rt::mul_spread_scratch_words(inner) + 1, 9);
+        for (const auto& [form, name] : forms) {
+          for (const bool copies : {false, true}) {
+            std::vector<std::uint64_t> got(rows + inner + 3, 7);
+            form(got.data(), a.data(), rows, wide.data() + pad, inner, copies ? scratch.data() : nullptr);
+            EXPECT_EQ(std::vector<std::uint64_t>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(rows + inner)),
+                      want)
+                << name << (copies ? ", with scratch" : "");
+            EXPECT_EQ(got[rows + inner], 7U) << name << ": wrote past its columns";
+          }
+          EXPECT_EQ(scratch.back(), 9U) << name << ": wrote past its scratch";
+        }
+      }
+    }
+  }
+}
+
+// A column sum on which the quotient through doubles comes out one too
+// large (found by search): 94 products of 10^9 - 1 with itself, then
+// (10^9 - 1) 938484669 and 938482742 * 1 make column 95 equal to
+// 94938484480999998167. Every form corrects it to the twin's columns.
+TEST(Limbs, OnePassKernelCorrectsItsQuotient) {
+  namespace rt = qorvan::rtl_internal;
+  constexpr std::size_t pad = rt::kMulSpreadPad;
+  Limbs a(96, kLimbBase - 1), b(96, kLimbBase - 1);
+  a[95] = 938482742;
+  b[1] = 938484669;
+  b[0] = 1;
+  std::vector<std::uint64_t> wide(96 + 2 * pad, 0);
+  for (std::size_t j = 0; j < 96; ++j) wide[pad + j] = b[j];
+  std::vector<std::uint64_t> want(192);
+  rt::mul_spread_portable(want.data(), a.data(), 96, wide.data() + pad, 96, nullptr);
+  Limbs carried(192);
+  std::uint64_t carry = 0;
+  for (std::size_t k = 0; k < 192; ++k) {
+    const std::uint64_t t = want[k] + carry;
+    carried[k] = static_cast<std::uint32_t>(t % kLimbBase);
+    carry = t / kLimbBase;
+  }
+  EXPECT_EQ(carry, 0U);
+  bn::trim(carried);
+  EXPECT_EQ(carried, naive_product(a, b));
+#if QORVAN_MUL_SPREAD_AVX512
+  if (rt::mul_spread_has_avx512()) {
+    std::vector<std::uint64_t> got(192);
+    std::vector<std::uint64_t> scratch(rt::mul_spread_scratch_words(96));
+    rt::mul_spread_avx512(got.data(), a.data(), 96, wide.data() + pad, 96, scratch.data());
+    EXPECT_EQ(got, want);
+  }
+#endif
+}
+
+// The spread step: every compiled form gives the twin's columns, on values
+// that sit on and beside multiples of 10^9 (where a quotient through
+// doubles lands one off before its correction) and up to 2^64 - 1.
+TEST(Limbs, SpreadFormsAgree) {
+  namespace rt = qorvan::rtl_internal;
+  std::vector<std::pair<rt::SpreadColumnsFn, const char*>> forms = {{rt::spread_columns_kernel(), "chosen"}};
+#if QORVAN_SPREAD_COLUMNS_AVX512
+  if (rt::spread_columns_has_avx512()) forms.emplace_back(&rt::spread_columns_avx512, "AVX-512");
+#endif
+  std::mt19937_64 gen(41);
+  const std::uint64_t top = ~std::uint64_t{0};
+  // Columns on which the quotient through doubles comes out one too large
+  // (found by search).
+  const std::uint64_t one_off[3] = {11955248686999998125U, 17523686653999998701U, 16084578722999998083U};
+  for (const std::size_t count : {0u, 1u, 7u, 8u, 9u, 16u, 23u, 64u}) {
+    std::vector<std::uint64_t> start(count + 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint64_t q = gen() % (top / kLimbBase);
+      switch (k % 5) {
+        case 0: start[k] = q * kLimbBase; break;      // a multiple
+        case 1: start[k] = q * kLimbBase - 1; break;  // just below one
+        case 2: start[k] = top - k; break;            // near 2^64
+        case 3: start[k] = gen() % kLimbBase; break;  // already a limb
+        default: start[k] = gen(); break;
+      }
+    }
+    for (std::size_t k = 0; k < count && k < 3; ++k) start[count - 1 - k] = one_off[k];
+    start[count] = 5;
+    std::vector<std::uint64_t> want = start;
+    rt::spread_columns_portable(want.data(), count);
+    for (std::size_t k = 0; k < count; ++k) ASSERT_LT(want[k], kLimbBase + top / kLimbBase + 1);
+    for (const auto& [form, name] : forms) {
+      std::vector<std::uint64_t> got = start;
+      form(got.data(), count);
+      EXPECT_EQ(got, want) << name << ", " << count << " columns";
     }
   }
 }

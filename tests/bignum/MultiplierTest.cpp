@@ -100,6 +100,7 @@ TEST(Multiplier, EveryPathMatchesTheNaiveProduct) {
   };
   const Paths paths[] = {
       {{}, "defaults"},
+      {bn::tuned_thresholds(), "this processor's bounds (the column kernel's in the portable build)"},
       {{.SchoolbookLimbs = 0, .KaratsubaLimbs = 0}, "transforms only, 16-digit coefficients"},
       {{.SchoolbookLimbs = 0, .KaratsubaLimbs = 0, .DenseUpToLimbs = 0}, "transforms only, 15-digit coefficients"},
       {{.SchoolbookLimbs = 0, .KaratsubaLimbs = 0, .WideUpToLimbs = 0}, "transforms only, one limb per coefficient"},
@@ -122,6 +123,137 @@ TEST(Multiplier, EveryPathMatchesTheNaiveProduct) {
       }
     }
     EXPECT_TRUE(multiplier.mul(Limbs{}, make_limbs(gen, 50, Fill::Random)).empty()) << "zero";
+  }
+}
+
+// Karatsuba's tree on small operands: every split point (odd and even
+// lengths, the longer half on either side), unbalanced operands split with
+// a short top half or cut into pieces (a last piece of one limb, of nearly
+// a whole one), and leaves of every kind; against the naive product.
+TEST(Multiplier, KaratsubaSplitsAndPieces) {
+  struct Lengths {
+    std::size_t A, B;
+    const char* Why;
+  };
+  const Lengths lengths[] = {
+      {2, 2, "the smallest split"},
+      {3, 2, "pieces of two, the last of one"},
+      {3, 3, "an odd split"},
+      {5, 4, "an odd split, the shorter top half of B one limb"},
+      {8, 5, "B's top half one limb"},
+      {9, 5, "B just above half of A: a split"},
+      {9, 4, "B below half of A: pieces, the last one limb"},
+      {10, 5, "B exactly half of A: two whole pieces"},
+      {33, 17, "pieces with a last one of 16"},
+      {64, 64, "a power of two"},
+      {65, 64, "one limb above"},
+      {100, 3, "many short pieces"},
+      {129, 65, "pieces of 65 inside the tree"},
+      {250, 249, "deep, odd"},
+      {1118, 561, "the merge's lopsided shape"},
+  };
+  const struct {
+    Thresholds Bounds;
+    const char* Why;
+  } paths[] = {
+      {{.SchoolbookLimbs = 1, .KaratsubaLimbs = kMax}, "down to one-limb leaves"},
+      {{.SchoolbookLimbs = 3, .KaratsubaLimbs = kMax}, "leaves of the row form"},
+      {{.SchoolbookLimbs = 24, .KaratsubaLimbs = kMax}, "leaves of 13 to 24 rows"},
+      {{.SchoolbookLimbs = 40, .KaratsubaLimbs = kMax}, "leaves of 21 to 40 rows"},
+      {{.KaratsubaLimbs = kMax}, "default leaves"},
+  };
+  std::mt19937_64 gen(43);
+  for (const auto& path : paths) {
+    Multiplier multiplier(path.Bounds);
+    for (const Lengths& len : lengths) {
+      for (const Fill fill : {Fill::Random, Fill::Nines, Fill::Sparse}) {
+        SCOPED_TRACE(testing::Message() << path.Why << "; " << len.Why << " (" << len.A << " x " << len.B
+                                        << "), fill " << static_cast<int>(fill));
+        const Limbs a = make_limbs(gen, len.A, fill);
+        const Limbs b = make_limbs(gen, len.B, fill);
+        const Limbs want = naive_product(a, b);
+        ASSERT_EQ(multiplier.mul(a, b), want);
+        ASSERT_EQ(multiplier.mul(b, a), want);
+      }
+    }
+  }
+  // Halves that differ only low down, or not at all: |a0 - a1| with long
+  // runs of equal limbs, or zero (an empty middle product).
+  Multiplier multiplier({.SchoolbookLimbs = 2, .KaratsubaLimbs = kMax});
+  for (const std::size_t n : {8u, 40u, 101u}) {
+    Limbs a = random_limbs(gen, n);
+    const std::size_t h = (n + 1) / 2;
+    for (std::size_t i = 0; i + h < n; ++i) a[i] = a[i + h];  // a0 = a1 above the lowest limb
+    Limbs b = a;
+    b[0] = a[0] == 0 ? 1 : a[0] - 1;
+    EXPECT_EQ(multiplier.mul(a, b), naive_product(a, b)) << n;
+    EXPECT_EQ(multiplier.mul(a, a), naive_product(a, a)) << n;
+  }
+}
+
+// A leaf bound of one limb on long operands: the tree stops at a 1024th of
+// the longer operand, so its columns stay in range; all nines give every
+// column its largest value. Against the transforms (the naive product is
+// too slow here under the sanitizers).
+TEST(Multiplier, KaratsubaDepthIsBounded) {
+  Multiplier tree({.SchoolbookLimbs = 1, .KaratsubaLimbs = kMax});
+  Multiplier transforms({.SchoolbookLimbs = 0, .KaratsubaLimbs = 0});
+  std::mt19937_64 gen(47);
+  for (const std::size_t n : {2048u, 3001u}) {
+    for (const Fill fill : {Fill::Random, Fill::Nines}) {
+      const Limbs a = make_limbs(gen, n, fill);
+      const Limbs b = make_limbs(gen, n - 1, fill);
+      EXPECT_EQ(tree.mul(a, b), transforms.mul(a, b)) << n;
+    }
+  }
+}
+
+// Sums of Karatsuba products in one set of columns: two to nine products
+// (the columns spread after each), shapes that differ, an empty
+// operand among them, a sum longer than its products; against the naive
+// sum.
+TEST(Multiplier, KaratsubaSums) {
+  std::mt19937_64 gen(53);
+  std::vector<Limbs> values;
+  for (const std::size_t n : {70u, 65u, 130u, 33u, 90u, 91u, 140u, 5u, 77u, 60u}) {
+    values.push_back(make_limbs(gen, n, values.size() % 3 == 1 ? Fill::Nines : Fill::Random));
+  }
+  values.emplace_back();  // zero
+  std::vector<const Limbs*> operands;
+  for (const Limbs& v : values) operands.push_back(&v);
+  const std::size_t zero = values.size() - 1;
+  for (const std::size_t terms : {2u, 4u, 5u, 9u}) {
+    std::vector<Product> products;
+    Limbs want;
+    for (std::size_t t = 0; t < terms; ++t) {
+      const Product p{t % 10, (3 * t + 1) % 10};
+      products.push_back(p);
+      want = naive_sum(want, naive_product(values[p.A], values[p.B]));
+    }
+    products.push_back({zero, 2});
+    const Sum sums[1] = {products};
+    for (const std::size_t leaves : {3u, 128u}) {
+      SCOPED_TRACE(testing::Message() << terms << " products, leaves up to " << leaves);
+      Multiplier multiplier({.SchoolbookLimbs = leaves, .KaratsubaLimbs = kMax});
+      Limbs r[1] = {{7}};
+      multiplier.mul_sums(operands, sums, r);
+      EXPECT_EQ(r[0], want);
+    }
+  }
+  // Two squares of all nines as long as each other: the sum is a limb
+  // longer than either product.
+  for (const std::size_t n : {20u, 278u}) {
+    const Limbs nines(n, kLimbBase - 1);
+    const Limbs* const pair[1] = {&nines};
+    const Product squares[2] = {{0, 0}, {0, 0}};
+    const Sum sum[1] = {squares};
+    const Limbs square = naive_product(nines, nines);
+    const Limbs want = naive_sum(square, square);
+    ASSERT_EQ(want.size(), 2 * n + 1);
+    Multiplier multiplier({.SchoolbookLimbs = 5, .KaratsubaLimbs = kMax});
+    Limbs r[1];
+    multiplier.mul_sums(pair, sum, r);
+    EXPECT_EQ(r[0], want) << n;
   }
 }
 

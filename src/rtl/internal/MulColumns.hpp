@@ -11,7 +11,8 @@
 // also build an AVX2 form for its own target (attribute), chosen at run
 // time with libgcc's cpu model (not on MinGW's GCC in unoptimised builds,
 // which does not keep the stack 32-byte aligned on Win64, GCC bug 54412).
-// The portable twin is plain C++. With QORVAN_PORTABLE_KERNELS defined,
+// The same condition builds an AVX-512 form (eight lanes per product),
+// preferred where the processor has AVX-512F. The portable twin is plain C++. With QORVAN_PORTABLE_KERNELS defined,
 // only the twin is compiled. QORVAN_MUL_COLUMNS_SSE2 and _AVX2 stay
 // defined: they say which forms exist.
 #include <cstddef>
@@ -23,13 +24,16 @@
 #if !defined(_MSC_VER) && (defined(__GNUC__) || defined(__clang__)) && \
     (!defined(__MINGW32__) || defined(__clang__) || defined(__OPTIMIZE__))
 #define QORVAN_MUL_COLUMNS_AVX2 1
+#define QORVAN_MUL_COLUMNS_AVX512 1
 #include <immintrin.h>
 #else
 #define QORVAN_MUL_COLUMNS_AVX2 0
+#define QORVAN_MUL_COLUMNS_AVX512 0
 #endif
 #else
 #define QORVAN_MUL_COLUMNS_SSE2 0
 #define QORVAN_MUL_COLUMNS_AVX2 0
+#define QORVAN_MUL_COLUMNS_AVX512 0
 #endif
 
 namespace qorvan::rtl_internal {
@@ -135,6 +139,67 @@ __attribute__((target("avx2"))) inline void mul_columns_avx2(std::uint64_t* ACol
 
 #endif
 
+/// Whether mul_columns_avx512 may be called here (false where it is not
+/// compiled).
+inline bool mul_columns_has_avx512() noexcept {
+#if QORVAN_MUL_COLUMNS_AVX512
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0;
+#else
+  return false;
+#endif
+}
+
+#if QORVAN_MUL_COLUMNS_AVX512
+
+/// mul_columns_portable with AVX-512F, thirty-two columns at a time in four
+/// accumulators, then eight at a time; call it only where
+/// mul_columns_has_avx512() holds.
+__attribute__((target("avx512f"))) inline void mul_columns_avx512(std::uint64_t* ACols, std::size_t ACount,
+                                                                  const std::uint64_t* ARow, std::size_t ARows,
+                                                                  const std::uint64_t* AB) noexcept {
+  // The zero-masked form of the lane product: GCC 12's unmasked intrinsic
+  // reads an undefined vector and trips -Wmaybe-uninitialized.
+#define QORVAN_MUL8(AX, AY) _mm512_maskz_mul_epu32(static_cast<__mmask8>(0xFF), AX, AY)
+  std::size_t c = 0;
+  for (; c + 32 <= ACount; c += 32) {
+    __m512i s0 = _mm512_loadu_si512(ACols + c), s1 = _mm512_loadu_si512(ACols + c + 8);
+    __m512i s2 = _mm512_loadu_si512(ACols + c + 16), s3 = _mm512_loadu_si512(ACols + c + 24);
+    for (std::size_t r = 0; r < ARows; ++r) {
+      const __m512i a = _mm512_set1_epi64(static_cast<long long>(ARow[r]));
+      const std::uint64_t* b = AB + c - r;
+      s0 = _mm512_add_epi64(s0, QORVAN_MUL8(a, _mm512_loadu_si512(b)));
+      s1 = _mm512_add_epi64(s1, QORVAN_MUL8(a, _mm512_loadu_si512(b + 8)));
+      s2 = _mm512_add_epi64(s2, QORVAN_MUL8(a, _mm512_loadu_si512(b + 16)));
+      s3 = _mm512_add_epi64(s3, QORVAN_MUL8(a, _mm512_loadu_si512(b + 24)));
+    }
+    _mm512_storeu_si512(ACols + c, s0);
+    _mm512_storeu_si512(ACols + c + 8, s1);
+    _mm512_storeu_si512(ACols + c + 16, s2);
+    _mm512_storeu_si512(ACols + c + 24, s3);
+  }
+  for (; c + 8 <= ACount; c += 8) {
+    __m512i s = _mm512_loadu_si512(ACols + c);
+    for (std::size_t r = 0; r < ARows; ++r) {
+      const __m512i a = _mm512_set1_epi64(static_cast<long long>(ARow[r]));
+      s = _mm512_add_epi64(s, QORVAN_MUL8(a, _mm512_loadu_si512(AB + c - r)));
+    }
+    _mm512_storeu_si512(ACols + c, s);
+  }
+  if (c < ACount) {  // the last columns under a mask
+    const __mmask8 m = static_cast<__mmask8>((1U << (ACount - c)) - 1U);
+    __m512i s = _mm512_maskz_loadu_epi64(m, ACols + c);
+    for (std::size_t r = 0; r < ARows; ++r) {
+      const __m512i a = _mm512_set1_epi64(static_cast<long long>(ARow[r]));
+      s = _mm512_add_epi64(s, QORVAN_MUL8(a, _mm512_maskz_loadu_epi64(m, AB + c - r)));
+    }
+    _mm512_mask_storeu_epi64(ACols + c, m, s);
+  }
+#undef QORVAN_MUL8
+}
+
+#endif
+
 /// The signature every form of mul_columns shares.
 using MulColumnsFn = void (*)(std::uint64_t*, std::size_t, const std::uint64_t*, std::size_t,
                               const std::uint64_t*) noexcept;
@@ -145,6 +210,7 @@ using MulColumnsFn = void (*)(std::uint64_t*, std::size_t, const std::uint64_t*,
 inline MulColumnsFn mul_columns_kernel() noexcept {
 #if QORVAN_MUL_COLUMNS_AVX2
   static const MulColumnsFn chosen = []() noexcept -> MulColumnsFn {
+    if (mul_columns_has_avx512()) return &mul_columns_avx512;
     if (mul_columns_has_avx2()) return &mul_columns_avx2;
     return &mul_columns_sse2;
   }();

@@ -362,22 +362,28 @@ QORVAN_NTT_TARGET_AVX512 inline Lanes8 lanes8(std::uint64_t P, std::uint64_t PIn
 }
 
 QORVAN_NTT_TARGET_AVX512 inline __m512i mont_lazy8(__m512i A, __m512i B, const Lanes8& L) noexcept {
-  const __m512i a_hi = _mm512_srli_epi64(A, 32);
-  const __m512i b_hi = _mm512_srli_epi64(B, 32);
-  const __m512i p00 = _mm512_mul_epu32(A, B);
-  const __m512i p01 = _mm512_mul_epu32(A, b_hi);
-  const __m512i p10 = _mm512_mul_epu32(a_hi, B);
-  const __m512i p11 = _mm512_mul_epu32(a_hi, b_hi);
-  const __m512i mid = _mm512_add_epi64(_mm512_add_epi64(_mm512_srli_epi64(p00, 32), _mm512_and_si512(p01, L.Low32)),
-                                       _mm512_and_si512(p10, L.Low32));  // < 3 2^32
+  // Zero-masked forms over all lanes: GCC 12's unmasked shifts and lane
+  // products read an undefined vector, which -Wuninitialized flags in some
+  // translation units.
+  const auto all = static_cast<__mmask8>(0xFF);
+  const __m512i a_hi = _mm512_maskz_srli_epi64(all, A, 32);
+  const __m512i b_hi = _mm512_maskz_srli_epi64(all, B, 32);
+  const __m512i p00 = _mm512_maskz_mul_epu32(all, A, B);
+  const __m512i p01 = _mm512_maskz_mul_epu32(all, A, b_hi);
+  const __m512i p10 = _mm512_maskz_mul_epu32(all, a_hi, B);
+  const __m512i p11 = _mm512_maskz_mul_epu32(all, a_hi, b_hi);
+  const __m512i mid =
+      _mm512_add_epi64(_mm512_add_epi64(_mm512_maskz_srli_epi64(all, p00, 32), _mm512_and_si512(p01, L.Low32)),
+                       _mm512_and_si512(p10, L.Low32));  // < 3 2^32
   const __m512i t_hi =
-      _mm512_add_epi64(_mm512_add_epi64(p11, _mm512_srli_epi64(p01, 32)),
-                       _mm512_add_epi64(_mm512_srli_epi64(p10, 32), _mm512_srli_epi64(mid, 32)));
-  const __m512i t_lo = _mm512_or_si512(_mm512_slli_epi64(mid, 32), _mm512_and_si512(p00, L.Low32));
+      _mm512_add_epi64(_mm512_add_epi64(p11, _mm512_maskz_srli_epi64(all, p01, 32)),
+                       _mm512_add_epi64(_mm512_maskz_srli_epi64(all, p10, 32), _mm512_maskz_srli_epi64(all, mid, 32)));
+  const __m512i t_lo = _mm512_or_si512(_mm512_maskz_slli_epi64(all, mid, 32), _mm512_and_si512(p00, L.Low32));
   const __m512i m = _mm512_mullo_epi64(t_lo, L.PInv);
-  const __m512i m_hi = _mm512_srli_epi64(m, 32);
-  const __m512i u = _mm512_add_epi64(_mm512_mul_epu32(m_hi, L.PHi),
-                                     _mm512_srli_epi64(_mm512_add_epi64(_mm512_mul_epu32(m, L.PHi), m_hi), 32));
+  const __m512i m_hi = _mm512_maskz_srli_epi64(all, m, 32);
+  const __m512i u = _mm512_add_epi64(
+      _mm512_maskz_mul_epu32(all, m_hi, L.PHi),
+      _mm512_maskz_srli_epi64(all, _mm512_add_epi64(_mm512_maskz_mul_epu32(all, m, L.PHi), m_hi), 32));
   return _mm512_add_epi64(_mm512_sub_epi64(t_hi, u), L.P);
 }
 
