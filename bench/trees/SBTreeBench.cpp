@@ -263,51 +263,34 @@ BENCHMARK(BM_PbDs_Find)->Name("SBTree_RankOfNode/bound-pb_ds_find")->Apply(sizes
 // consecutive queries in the out-of-order window that the open rows allow.
 // Read beside the open rows, they tell the latency of one query apart from
 // how far each side's queries overlap.
-void BM_SBTreeIntKey_GetIndexSerial(benchmark::State& state) {
+template <class Query>
+void serial_queries(benchmark::State& state, Query AQuery) {
   Data& d = data(state);
   Slices slices(d);
   for (auto _ : state) {
     const std::uint32_t* const picks = d.picks.data() + slices.next();
     std::int64_t sum = 0;
     for (std::size_t i = 0; i < d.count; ++i) {
-      sum += d.nodes[picks[i]]->GetIndex();
+      sum += static_cast<std::int64_t>(AQuery(d, picks[i]));
       _mm_lfence();
     }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+}
+
+void BM_SBTreeIntKey_GetIndexSerial(benchmark::State& state) {
+  serial_queries(state, [](const Data& AData, std::uint32_t APick) { return AData.nodes[APick]->GetIndex(); });
 }
 BENCHMARK(BM_SBTreeIntKey_GetIndexSerial)->Name("SBTree_RankOfNode/bound-qorvan_serial")->Apply(sizes);
 
 void BM_PbDs_OrderOfKeySerial(benchmark::State& state) {
-  Data& d = data(state);
-  Slices slices(d);
-  for (auto _ : state) {
-    const std::uint32_t* const picks = d.picks.data() + slices.next();
-    std::size_t sum = 0;
-    for (std::size_t i = 0; i < d.count; ++i) {
-      sum += d.pb.order_of_key(d.keys[picks[i]]);
-      _mm_lfence();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+  serial_queries(state, [](const Data& AData, std::uint32_t APick) { return AData.pb.order_of_key(AData.keys[APick]); });
 }
 BENCHMARK(BM_PbDs_OrderOfKeySerial)->Name("SBTree_RankOfNode/bound-pb_ds_serial")->Apply(sizes);
 
 void BM_SBTreeIntKey_ParentChaseSerial(benchmark::State& state) {
-  Data& d = data(state);
-  Slices slices(d);
-  for (auto _ : state) {
-    const std::uint32_t* const picks = d.picks.data() + slices.next();
-    std::int64_t sum = 0;
-    for (std::size_t i = 0; i < d.count; ++i) {
-      sum += d.nodes[picks[i]]->GetHeight();
-      _mm_lfence();
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.count));
+  serial_queries(state, [](const Data& AData, std::uint32_t APick) { return AData.nodes[APick]->GetHeight(); });
 }
 BENCHMARK(BM_SBTreeIntKey_ParentChaseSerial)
     ->Name("SBTree_RankOfNode/bound-parent_chase_serial")

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "rtl/internal/MulColumns.hpp"
+#include "rtl/internal/SpreadColumns.hpp"
 
 #define QORVAN_MUL_SPREAD_AVX512 QORVAN_MUL_COLUMNS_AVX512
 
@@ -98,23 +99,10 @@ inline bool mul_spread_has_avx512() noexcept {
 /// each way makes it exact; the remainder is exact mod 2^64.
 __attribute__((target("avx512f,avx512dq"))) inline __m512i mul_spread_divide_avx512(__m512i ALo, __m512i AHi,
                                                                                    __m512i& ABefore) noexcept {
-  const __m512i base = _mm512_set1_epi64(1000000000);
-  const __m512i one = _mm512_set1_epi64(1);
   const __m512d estimate = _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepu64_pd(AHi), _mm512_set1_pd(4.294967296)),
                                          _mm512_mul_pd(_mm512_cvtepu64_pd(ALo), _mm512_set1_pd(1e-9)));
-  __m512i q = _mm512_cvttpd_epu64(estimate);
   const __m512i value = _mm512_add_epi64(_mm512_maskz_slli_epi64(static_cast<__mmask8>(0xFF), AHi, 32), ALo);  // S mod 2^64
-  __m512i r = _mm512_sub_epi64(value, _mm512_mullo_epi64(q, base));
-  const __mmask8 low = _mm512_cmplt_epi64_mask(r, _mm512_setzero_si512());  // q one too large
-  r = _mm512_mask_add_epi64(r, low, r, base);
-  q = _mm512_mask_sub_epi64(q, low, q, one);
-  const __mmask8 high = _mm512_cmpge_epu64_mask(r, base);  // q one too small
-  r = _mm512_mask_sub_epi64(r, high, r, base);
-  q = _mm512_mask_add_epi64(q, high, q, one);
-  // The zero-masked form: GCC 12's unmasked one reads an undefined vector.
-  const __m512i below = _mm512_maskz_alignr_epi64(static_cast<__mmask8>(0xFF), q, ABefore, 7);
-  ABefore = q;
-  return _mm512_add_epi64(r, below);
+  return spread_correct_avx512(value, _mm512_cvttpd_epu64(estimate), ABefore);
 }
 
 /// mul_spread_portable thirty-two columns at a time; call it only where

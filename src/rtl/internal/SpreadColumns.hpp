@@ -48,17 +48,16 @@ inline bool spread_columns_has_avx512() noexcept {
 
 #if QORVAN_SPREAD_COLUMNS_AVX512
 
-/// spread_columns_portable eight columns at a time: the quotient through
-/// doubles is within one of the floor (its relative error is a few 2^-53
-/// of a quotient below 2^35), and one step each way makes it exact. Call
-/// it only where spread_columns_has_avx512() holds.
-/// One step of spread_columns_avx512: eight columns' remainders plus the
-/// quotients of the columns below them; ABefore holds the quotients of the
-/// previous eight (lane 7 is the one below lane 0) and becomes these.
-__attribute__((target("avx512f,avx512dq"))) inline __m512i spread_step_avx512(__m512i AX, __m512i& ABefore) noexcept {
+/// Eight columns AX (mod 2^64) with their quotient estimates AQ by 10^9,
+/// each within one of the floor: corrects AQ by one step each way to the
+/// exact floor and returns the remainders plus the quotients of the columns
+/// below; ABefore holds the quotients of the previous eight (lane 7 is the
+/// one below lane 0) and becomes these.
+__attribute__((target("avx512f,avx512dq"))) inline __m512i spread_correct_avx512(__m512i AX, __m512i AQ,
+                                                                                __m512i& ABefore) noexcept {
   const __m512i base = _mm512_set1_epi64(static_cast<long long>(kSpreadBase));
   const __m512i one = _mm512_set1_epi64(1);
-  __m512i q = _mm512_cvttpd_epu64(_mm512_mul_pd(_mm512_cvtepu64_pd(AX), _mm512_set1_pd(1e-9)));
+  __m512i q = AQ;
   __m512i r = _mm512_sub_epi64(AX, _mm512_mullo_epi64(q, base));
   const __mmask8 low = _mm512_cmplt_epi64_mask(r, _mm512_setzero_si512());  // q one too large
   r = _mm512_mask_add_epi64(r, low, r, base);
@@ -72,6 +71,16 @@ __attribute__((target("avx512f,avx512dq"))) inline __m512i spread_step_avx512(__
   return _mm512_add_epi64(r, below);
 }
 
+/// One step of spread_columns_avx512: the quotient through doubles is
+/// within one of the floor (its relative error is a few 2^-53 of a quotient
+/// below 2^35), and spread_correct_avx512 makes it exact.
+__attribute__((target("avx512f,avx512dq"))) inline __m512i spread_step_avx512(__m512i AX, __m512i& ABefore) noexcept {
+  const __m512i q = _mm512_cvttpd_epu64(_mm512_mul_pd(_mm512_cvtepu64_pd(AX), _mm512_set1_pd(1e-9)));
+  return spread_correct_avx512(AX, q, ABefore);
+}
+
+/// spread_columns_portable eight columns at a time. Call it only where
+/// spread_columns_has_avx512() holds.
 __attribute__((target("avx512f,avx512dq"))) inline void spread_columns_avx512(std::uint64_t* ACols,
                                                                               std::size_t ACount) noexcept {
   __m512i before = _mm512_setzero_si512();
