@@ -154,6 +154,26 @@ std::unique_ptr<T[]> uninitialised_array(std::size_t ACount) {
 // A call's search reads the host's lists in place.
 constexpr std::uint64_t kInPlace = std::numeric_limits<std::uint64_t>::max();
 
+// Below kCopyFrom vertices, whether the lists are copied depends on how
+// many targets they hold; an estimate from kSampled evenly spaced slots
+// settles the clear cases first, so that a graph searched in place does not
+// pay a counting pass over every list object. Only the speed depends on the
+// choice: both searches give the same results.
+constexpr std::size_t kSampled = 64;
+
+// The targets of the slots not yet assigned, estimated from kSampled slots
+// spread over the graph.
+std::uint64_t sampled_targets(const rtl::TObjectList<TVertexIdList>& AAdj,
+                              const std::vector<std::uint8_t>& AFlags, std::uint8_t AFoundFlags) {
+  const std::size_t n = AFlags.size();
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < kSampled; ++i) {
+    const std::size_t v = i * n / kSampled;
+    if ((AFlags[v] & AFoundFlags) == 0) sum += AAdj[static_cast<std::int32_t>(v)]->Vector().size();
+  }
+  return sum * n / kSampled;
+}
+
 // How many targets a call copies (those of the slots not yet assigned), or
 // kInPlace when it searches the host's lists where they are: on the graphs
 // too small for a copy to pay, and when the copy would not fit 32-bit
@@ -162,6 +182,7 @@ std::uint64_t copied_targets(const rtl::TObjectList<TVertexIdList>& AAdj,
                              const std::vector<std::uint8_t>& AFlags, std::uint8_t AFoundFlags) {
   const std::size_t n = AFlags.size();
   if (n < kCopyFromVertices) return kInPlace;
+  if (n < kCopyFrom && n + sampled_targets(AAdj, AFlags, AFoundFlags) < kCopyFrom) return kInPlace;
   std::uint64_t total = 0;
   for (std::size_t v = 0; v < n; ++v) {
     if ((AFlags[v] & AFoundFlags) == 0) total += AAdj[static_cast<std::int32_t>(v)]->Vector().size();
