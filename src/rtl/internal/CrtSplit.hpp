@@ -61,32 +61,12 @@ inline void crt_split_portable(const std::uint64_t* AR1, const std::uint64_t* AR
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-namespace crt_split {
-
-/// Eight lanes of AN / AD for a constant AD and quotients below 2^40: the
-/// double estimate is within one of the quotient, and one step each way
-/// makes it exact. ARem receives the remainder.
-QORVAN_NTT_TARGET_AVX512 inline __m512i div8(__m512i AN, __m512i AD, __m512d AInvD, __m512i& ARem) noexcept {
-  __m512i q = _mm512_cvttpd_epu64(_mm512_mul_pd(_mm512_cvtepu64_pd(AN), AInvD));
-  __m512i r = _mm512_sub_epi64(AN, _mm512_mullo_epi64(q, AD));
-  const __mmask8 over = _mm512_movepi64_mask(r);  // r < 0: q one too large
-  q = _mm512_mask_sub_epi64(q, over, q, _mm512_set1_epi64(1));
-  r = _mm512_mask_add_epi64(r, over, r, AD);
-  const __mmask8 under = _mm512_cmpge_epu64_mask(r, AD);  // q one too small
-  q = _mm512_mask_add_epi64(q, under, q, _mm512_set1_epi64(1));
-  ARem = _mm512_mask_sub_epi64(r, under, r, AD);
-  return q;
-}
-
-}  // namespace crt_split
-
 /// crt_split_portable, eight coefficients at a time; call it only where
 /// ntt_pass_has_avx512() holds.
 QORVAN_NTT_TARGET_AVX512 inline void crt_split_avx512(const std::uint64_t* AR1, const std::uint64_t* AR2,
                                                       std::size_t ACount, std::uint64_t* AColumns,
                                                       const CrtSplit& S) noexcept {
-  using namespace ntt_pass;
-  using crt_split::div8;
+  using namespace ntt_pass;  // divmod8 by constant divisors, every quotient below 2^40
   if ((S.P2 & 0xffffffffu) != 1) {
     crt_split_portable(AR1, AR2, ACount, AColumns, S);
     return;
@@ -114,17 +94,17 @@ QORVAN_NTT_TARGET_AVX512 inline void crt_split_avx512(const std::uint64_t* AR1, 
     d = _mm512_mask_add_epi64(d, _mm512_cmplt_epu64_mask(r2, r1_mod_p2), d, p2);
     const __m512i u = ntt_pointwise::reduce1_8(mont_lazy8(d, inv, L), p2);
     __m512i u0, v0, mid_lo, low_digit, next_digit;
-    const __m512i u1 = div8(u, k, inv_k, u0);
-    const __m512i v1 = div8(u0, e8, inv_e8, v0);
+    const __m512i u1 = divmod8(u, k, inv_k, u0);
+    const __m512i v1 = divmod8(u0, e8, inv_e8, v0);
     const __m512i mid = _mm512_add_epi64(_mm512_mullo_epi64(v1, b0), _mm512_mullo_epi64(v0, b1));
-    const __m512i mid_hi = div8(mid, hi, inv_hi, mid_lo);
+    const __m512i mid_hi = divmod8(mid, hi, inv_hi, mid_lo);
     const __m512i low =
         _mm512_add_epi64(_mm512_add_epi64(_mm512_mullo_epi64(v0, b0), _mm512_mullo_epi64(mid_lo, e8)), r1);
-    const __m512i carry0 = div8(low, k, inv_k, low_digit);
+    const __m512i carry0 = divmod8(low, k, inv_k, low_digit);
     const __m512i next = _mm512_add_epi64(
         _mm512_add_epi64(_mm512_mullo_epi64(u1, b), _mm512_mullo_epi64(u0, a)),
         _mm512_add_epi64(_mm512_mullo_epi64(v1, b1k), _mm512_add_epi64(mid_hi, carry0)));
-    const __m512i carry1 = div8(next, k, inv_k, next_digit);
+    const __m512i carry1 = divmod8(next, k, inv_k, next_digit);
     const __m512i top = _mm512_add_epi64(_mm512_mullo_epi64(u1, a), carry1);
     store8(AColumns + i, _mm512_add_epi64(load8(AColumns + i), low_digit));
     store8(AColumns + i + 1, _mm512_add_epi64(load8(AColumns + i + 1), next_digit));

@@ -91,21 +91,6 @@ inline void digit_unpack16_portable(const std::uint64_t* ACoeffs, std::uint32_t*
 
 namespace digit_pack {
 
-/// Eight lanes of AN / AD and AN mod AD (AD per lane, ARecip = 1.0 / AD)
-/// for AN < 2^54 and quotients below 2^52: the double estimate is within
-/// one of the quotient.
-QORVAN_NTT_TARGET_AVX512 inline __m512i divmod8(__m512i AN, __m512i AD, __m512d ARecip, __m512i& ARem) noexcept {
-  __m512i q = _mm512_cvttpd_epu64(_mm512_mul_pd(_mm512_cvtepu64_pd(AN), ARecip));
-  __m512i r = _mm512_sub_epi64(AN, _mm512_mullo_epi64(q, AD));
-  const __mmask8 over = _mm512_movepi64_mask(r);
-  q = _mm512_mask_sub_epi64(q, over, q, _mm512_set1_epi64(1));
-  r = _mm512_mask_add_epi64(r, over, r, AD);
-  const __mmask8 under = _mm512_cmpge_epu64_mask(r, AD);
-  q = _mm512_mask_add_epi64(q, under, q, _mm512_set1_epi64(1));
-  ARem = _mm512_mask_sub_epi64(r, under, r, AD);
-  return q;
-}
-
 /// Powers of ten per lane, as integers and as reciprocals.
 struct Pow8 {
   __m512i Value;
@@ -131,6 +116,7 @@ QORVAN_NTT_TARGET_AVX512 inline Pow8 pow8(const unsigned (&AExp)[N], std::size_t
 QORVAN_NTT_TARGET_AVX512 inline void digit_pack16_avx512(const std::uint32_t* ALimbs, std::uint64_t* ACoeffs,
                                                          std::size_t ACount) noexcept {
   using namespace digit_pack;
+  using ntt_pass::divmod8;  // every dividend below 2^54, every quotient below 2^52
   unsigned plus9[9], mid[9], top[9], up[9], a1[9], a2[9];
   for (std::size_t k = 0; k < 9; ++k) {
     plus9[k] = 9 - kPackShift[k];
@@ -174,6 +160,7 @@ QORVAN_NTT_TARGET_AVX512 inline void digit_pack16_avx512(const std::uint32_t* AL
 QORVAN_NTT_TARGET_AVX512 inline void digit_unpack16_avx512(const std::uint64_t* ACoeffs, std::uint32_t* ALimbs,
                                                            std::size_t ACount) noexcept {
   using namespace digit_pack;
+  using ntt_pass::divmod8;  // every dividend below 2^54, every quotient below 2^52
   unsigned high[16], scale[16], b1[16];
   for (std::size_t i = 0; i < 16; ++i) {
     high[i] = unpack_high(kUnpackShift[i]);

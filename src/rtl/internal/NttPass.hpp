@@ -400,6 +400,22 @@ QORVAN_NTT_TARGET_AVX512 inline void store8(std::uint64_t* APtr, __m512i AValue)
   _mm512_storeu_si512(static_cast<void*>(APtr), AValue);
 }
 
+/// Eight lanes of AN / AD and AN mod AD (in ARem), from the estimate
+/// AN * ARecip through doubles (ARecip = 1.0 / AD per lane). Callers keep
+/// that estimate within one of the quotient (each states its bounds); one
+/// step each way makes it exact.
+QORVAN_NTT_TARGET_AVX512 inline __m512i divmod8(__m512i AN, __m512i AD, __m512d ARecip, __m512i& ARem) noexcept {
+  __m512i q = _mm512_cvttpd_epu64(_mm512_mul_pd(_mm512_cvtepu64_pd(AN), ARecip));
+  __m512i r = _mm512_sub_epi64(AN, _mm512_mullo_epi64(q, AD));
+  const __mmask8 over = _mm512_movepi64_mask(r);  // r < 0: q one too large
+  q = _mm512_mask_sub_epi64(q, over, q, _mm512_set1_epi64(1));
+  r = _mm512_mask_add_epi64(r, over, r, AD);
+  const __mmask8 under = _mm512_cmpge_epu64_mask(r, AD);  // q one too small
+  q = _mm512_mask_add_epi64(q, under, q, _mm512_set1_epi64(1));
+  ARem = _mm512_mask_sub_epi64(r, under, r, AD);
+  return q;
+}
+
 /// APtr[0..7] in reverse order (APtr[7] in lane 0).
 QORVAN_NTT_TARGET_AVX512 inline __m512i load8_reversed(const std::uint64_t* APtr) noexcept {
   return _mm512_permutexvar_epi64(_mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7), load8(APtr));
